@@ -1,0 +1,89 @@
+#pragma once
+// HidDevice: the one class through which the program touches HID interfaces (enumerate, open,
+// identity and capabilities, timed reads and writes that another thread can abort, unpacking of
+// input reports into data items). It knows nothing of the keyboard.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/abort_event.h"
+#include "platform/hid_backend.h"
+
+namespace keysmith::device {
+
+inline constexpr uint32_t kInfinite = 0xFFFFFFFFu;
+inline constexpr size_t kMaxDevicePath = 259;  // characters, without the terminator
+inline constexpr uint32_t kHidpStatusSuccess = 0x00110000;
+
+struct HidAttributes {
+  uint16_t VendorID = 0;
+  uint16_t ProductID = 0;
+  uint16_t VersionNumber = 0;
+};
+
+struct HidCaps {
+  uint16_t Usage = 0;
+  uint16_t UsagePage = 0;
+  uint16_t InputReportByteLength = 0;   // with the report id byte, as Windows counts it
+  uint16_t OutputReportByteLength = 0;
+  uint16_t FeatureReportByteLength = 0;
+  uint16_t NumberInputButtonCaps = 0;
+  uint16_t NumberInputValueCaps = 0;
+};
+
+struct HidDataItem {
+  bool isButtonData = false;
+  uint16_t usagePage = 0;
+  uint32_t status = kHidpStatusSuccess;
+  uint32_t reportId = 0;
+  bool isDataSet = false;
+  // button part
+  uint32_t usageMin = 0;
+  uint32_t usageMax = 0;
+  uint32_t maxUsageCount = 0;
+  std::vector<uint16_t> usages;
+  // value part
+  uint16_t usage = 0;
+  uint32_t value = 0;
+  int32_t scaledValue = 0;
+};
+
+class HidDevice {
+ public:
+  HidDevice();
+  ~HidDevice();
+  HidDevice(const HidDevice&) = delete;
+  HidDevice& operator=(const HidDevice&) = delete;
+
+  bool RefreshPathList();
+  // The path at the cursor, advancing it; null when no list is held or at the end. Valid until the
+  // next FreePathList / RefreshPathList.
+  const char* NextPath();
+  void FreePathList();
+  size_t pathCount() const;
+
+  bool Open(std::string_view path, bool openForRead, bool openForWrite, bool overlapped,
+            bool shareReadOnly);
+  void Close();
+  bool IsOpen() const;
+
+  bool ReadReport(std::span<uint8_t> buffer, uint32_t* bytesTransferred, uint32_t timeoutMs);
+  bool WriteReport(std::span<const uint8_t> buffer, uint32_t* bytesTransferred, uint32_t timeoutMs);
+  bool UnpackInputReport(std::span<const uint8_t> report);
+
+  const HidAttributes& attributes() const;
+  const HidCaps& caps() const;
+  std::string_view devicePath() const;
+  std::span<const HidDataItem> inputDataItems() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace keysmith::device
