@@ -1,0 +1,73 @@
+#pragma once
+// AppState: the one process-wide record that the main window, the device threads, the dialogs and
+// keysmithctl share. It holds only small facts; the configuration copies and their locks, the
+// keyboard link and the window itself live elsewhere and are reached from here where needed.
+//
+// Threads: fields that other threads read or write are atomics or are reached through accessors
+// that take their own lock. Fields marked "UI thread" belong to the user-interface thread.
+//
+// The program has one instance (TheAppState()); tests make their own and pass it explicitly.
+
+#include <array>
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <span>
+
+namespace keysmith::app {
+
+class MainWindowPort;
+
+inline constexpr int kProfileUnknown = -1;
+inline constexpr size_t kDefaultKeyTableSize = 512;  // largest key-table size of both variants
+
+class AppState {
+ public:
+  AppState();
+  AppState(const AppState&) = delete;
+  AppState& operator=(const AppState&) = delete;
+
+  // The main window, null before it has initialised and after it has closed. Device threads read
+  // it at each use and do nothing when it is null.
+  std::atomic<MainWindowPort*> mainWindow{nullptr};
+
+  // The keyboard's active profile 0..2 as last read or set, kProfileUnknown (-1) when unknown.
+  // The connection monitor resets it when the keyboard goes away; GetActiveProfile fills it.
+  std::atomic<int32_t> activeProfile{kProfileUnknown};
+
+  // The connection state last reported to the rest of the program (0 or 1). Written only by the
+  // connection monitor; the tray's open command reads it.
+  std::atomic<int> reportedConnection{0};
+
+  // 0 until the monitor's first scan has decided whether to open the window; set by the /Start
+  // switch or by the monitor. When it is still 0 at the first connection the window opens.
+  std::atomic<bool> autoOpen{false};
+
+  // The keyboard's space for the macro image in bytes (DeviceStateBlock byte 11 x 128); 0 until a
+  // connection has read it, and kept when a later read fails.
+  std::atomic<uint32_t> macroCapacity{0};
+
+  // UI thread: the pending-changes flag, always equal to the enabled state of the Apply button.
+  // Change it only through the setter that also updates the button.
+  bool pendingChanges = false;
+
+  // The default key table: the keyboard's own (read at each connection) once one has been read,
+  // until then the built-in one. Replaced on the monitor thread while the UI thread builds tables
+  // from it, so it is copied out under its own lock rather than read in place.
+  std::array<uint8_t, kDefaultKeyTableSize> DefaultKeyTable() const;
+  // Replaces the first bytes.size() bytes (at most kDefaultKeyTableSize); the rest stays.
+  void ReplaceDefaultKeyTable(std::span<const uint8_t> bytes);
+  // True once a table read from a keyboard has replaced the built-in one.
+  bool HasKeyboardDefaultKeyTable() const;
+
+ private:
+  mutable std::mutex defaultTableMutex_;
+  std::array<uint8_t, kDefaultKeyTableSize> defaultKeyTable_{};
+  bool defaultFromKeyboard_ = false;
+};
+
+// The process's own record.
+AppState& TheAppState();
+
+}  // namespace keysmith::app
