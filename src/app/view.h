@@ -1,0 +1,90 @@
+#pragma once
+// The view interface: what the application logic asks of a window. The logic knows the window
+// only as a set of controls named by their control ids and says what each one shows; the Qt
+// window (or, in tests, a recording fake) carries it out. Every call is made on the user-interface
+// thread; a device thread never calls a view.
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "model/colour.h"
+
+namespace keysmith::app {
+
+using ControlId = int;
+using model::Colour;
+
+enum class MessageButtons {
+  ok,     // one OK button
+  yesNo,  // Yes and No, No the default
+};
+
+enum class MessageAnswer { ok, yes, no, cancel };
+
+struct MenuItem {
+  int command = 0;   // the command id the choice sends
+  std::string text;  // already looked up in the language file
+};
+
+// What the main window needs to open the key editor on one key.
+struct KeyEditorRequest {
+  int slot = 0;          // KeySlot of a keyboard key, or 256 + j for G key j
+  ControlId control = 0; // the key button that was clicked
+  bool isG9 = false;     // G9 can only hold a macro
+};
+
+class View {
+ public:
+  virtual ~View() = default;
+
+  // ---- controls ----
+  // Shows a skin image (a file name inside the skin folder, e.g. "dengdown.bmp").
+  virtual void SetPicture(ControlId id, std::string_view image) = 0;
+  virtual void SetVisible(ControlId id, bool visible) = 0;
+  virtual void SetChecked(ControlId id, bool checked) = 0;
+  virtual void SetEnabled(ControlId id, bool enabled) = 0;
+  virtual void SetText(ControlId id, std::string_view text) = 0;
+  virtual void SetTooltip(ControlId id, std::string_view text) = 0;
+  // A key button's colour frame: a 2-pixel outline in the colour instead of its picture;
+  // nullopt switches the frame off.
+  virtual void SetColourFrame(ControlId id, std::optional<Colour> colour) = 0;
+  // The colour a colour picker shows.
+  virtual void SetPickerColour(ControlId id, Colour colour) = 0;
+  virtual void SetSliderPosition(ControlId id, int position) = 0;
+  // Replaces the entries of a list or combobox (selection is cleared).
+  virtual void SetListItems(ControlId id, std::span<const std::string> items) = 0;
+  // Replaces one entry in place (the selection stays where it is).
+  virtual void SetListItem(ControlId id, int index, std::string_view text) = 0;
+  // -1 selects nothing.
+  virtual void SetListSelection(ControlId id, int index) = 0;
+  // Places a control where the skin's layout key (section "BUTTONINFO") says.
+  virtual void PlaceFromSkin(ControlId id, std::string_view skinKey) = 0;
+  // The pressed (selected) look of an image button, independent of its checked state.
+  virtual void SetPressedLook(ControlId id, bool pressed) = 0;
+  virtual void SetFocus(ControlId id) = 0;
+
+  // ---- dialogs ----
+  // Shows a message box with the language text `text` (looked up under `textKey`) and waits.
+  virtual MessageAnswer ShowMessage(std::string_view textKey, std::string_view text,
+                                    MessageButtons buttons) = 0;
+  // Pops a menu up at the cursor; the chosen command, or 0 when the menu was dismissed.
+  virtual int PopupMenu(std::span<const MenuItem> items) = 0;
+  // Runs the key editor modally on one key; returns when it is closed.
+  virtual void OpenKeyEditor(const KeyEditorRequest& request) = 0;
+  // Closes the about box, the profile manager and the key editor when they are open.
+  virtual void CloseOpenDialogs() = 0;
+
+  // ---- timers: the view calls the logic's timer handler with the id on each tick ----
+  virtual void StartTimer(int timerId, int periodMs) = 0;
+  virtual void StopTimer(int timerId) = 0;
+
+  // ---- the window ----
+  virtual void ShowWindow(bool visible) = 0;
+  virtual void MinimiseWindow() = 0;
+  // Opens a web address or a local file with the desktop's default program.
+  virtual void OpenExternal(std::string_view target) = 0;
+};
+
+}  // namespace keysmith::app
