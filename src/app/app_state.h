@@ -18,6 +18,7 @@
 namespace keysmith::app {
 
 class MainWindowPort;
+class SingleInstance;
 
 inline constexpr int kProfileUnknown = -1;
 inline constexpr size_t kDefaultKeyTableSize = 512;  // largest key-table size of both variants
@@ -47,6 +48,10 @@ class AppState {
   // The keyboard's space for the macro image in bytes (DeviceStateBlock byte 11 x 128); 0 until a
   // connection has read it, and kept when a later read fails.
   std::atomic<uint32_t> macroCapacity{0};
+
+  // UI thread: the instance lock and socket of this process (null in a messenger and in
+  // keysmithctl); the shutdown sequence closes it.
+  SingleInstance* instance = nullptr;
 
   // UI thread: the pending-changes flag, always equal to the enabled state of the Apply button.
   // Change it only through the setter that also updates the button.

@@ -38,6 +38,8 @@ class MainWindowPort {
   virtual void SendDeviceLost() = 0;
   // MSG_OPEN (does not wait): as the tray's open command.
   virtual void PostOpen() = 0;
+  // MSG_OPEN (waits): the same, for a second start of the program that waits for the answer.
+  virtual void SendOpen() = 0;
   // MSG_KILL (waits): as the tray's exit command, including the whole shutdown sequence.
   virtual void SendKill() = 0;
   // Hides the main window (does not wait).
