@@ -1,0 +1,107 @@
+#pragma once
+// INI files as the program's settings, colour, skin and language files use them. The observable
+// behaviour follows the Windows profile-string functions those files were made for, so files made
+// on Windows read the same here. Every text in and out is UTF-8; the file itself may be UTF-8 (with
+// or without a byte-order mark) or UTF-16LE with a byte-order mark, and is written back in the
+// encoding it had.
+//
+// Reading (the rules are the same for the document and the one-shot functions):
+//  - Lines end at LF; a CR before the LF is not part of the line.
+//  - Spaces and tabs at the start and end of a line, of a section or key name and of a value are
+//    not part of them.
+//  - "[name]" starts a section; anything after the first ']' is ignored, and a header without ']'
+//    takes the rest of the line as its name. Lines before the first header belong to no section
+//    and cannot be read.
+//  - A line starting with ';' is a comment. Any other line holds a key when it contains '=': the
+//    key is what stands before the first '=', the value everything after it. Lines without '='
+//    are kept but hold nothing.
+//  - Section and key names match without regard to the case of ASCII letters; other characters
+//    must match exactly. When a section or key occurs more than once, the first one counts.
+//  - A value enclosed in a pair of the same quote character (" or ') is read without the quotes.
+//  - Malformed UTF-8 in a value reads as U+FFFD.
+
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace keysmith::platform {
+
+// The Windows functions read into 260-character buffers, so a value counts for at most 259 UTF-16
+// code units; the rest of a longer value is cut off.
+inline constexpr std::size_t kIniValueMaxUnits = 259;
+
+enum class IniEncoding { kUtf8, kUtf8Bom, kUtf16LeBom };
+
+// A section or key name that can be written and read back unchanged: not empty, no line break or
+// NUL, no surrounding blanks, a section name without ']', a key without '=' that does not start
+// with '[' or ';'.
+bool IsUsableSectionName(std::string_view name);
+bool IsUsableKeyName(std::string_view name);
+
+// Looks a value up in UTF-8 INI text without building a document (the language files are read on
+// every lookup, so this is the fast path). The value is returned whole, quotes removed, as it
+// stands in `text`.
+std::optional<std::string_view> FindIniValue(std::string_view text, std::string_view section,
+                                             std::string_view key);
+
+// One INI file in memory, for changes that must keep everything else in it.
+class IniDocument {
+ public:
+  IniDocument() = default;
+  // Detects the encoding from the byte-order mark; a file without one is UTF-8.
+  static IniDocument Parse(std::string_view bytes);
+
+  std::optional<std::string> Find(std::string_view section, std::string_view key) const;
+
+  // Sets a value, creating the section (at the end of the file) and the key (after the last line
+  // of its section that is not blank) when they are missing. A line break or NUL in the value
+  // becomes a space, since it would otherwise end the line and inject keys. False, with nothing
+  // changed, for names IsUsable*Name refuses.
+  bool Set(std::string_view section, std::string_view key, std::string_view value);
+  // Removes the first matching key line; false when there was none.
+  bool RemoveKey(std::string_view section, std::string_view key);
+  // Removes the first matching section with all its lines; false when there was none.
+  bool RemoveSection(std::string_view section);
+
+  // The whole file in its encoding, line breaks as the file had them (LF for a new file).
+  std::string Serialize() const;
+  IniEncoding encoding() const { return encoding_; }
+  void set_encoding(IniEncoding encoding) { encoding_ = encoding; }
+
+ private:
+  struct SectionSpan {
+    std::size_t header;  // index of the header line
+    std::size_t end;     // one past its last line
+  };
+  std::optional<SectionSpan> FindSection(std::string_view section) const;
+  std::optional<std::size_t> FindKeyLine(const SectionSpan& span, std::string_view key) const;
+
+  IniEncoding encoding_ = IniEncoding::kUtf8;
+  std::string newline_ = "\n";
+  std::vector<std::string> lines_;  // UTF-8, without line breaks
+  bool finalNewline_ = true;
+};
+
+// Like GetPrivateProfileStringW: the value cut to kIniValueMaxUnits, an empty value read as empty,
+// and `fallback` (also cut) when the file, the section or the key is missing.
+std::string ReadIniString(const std::filesystem::path& file, std::string_view section,
+                          std::string_view key, std::string_view fallback);
+
+// Like WritePrivateProfileStringW: creates the file, section or key as needed and keeps the rest
+// of the file. The file is replaced whole (never left half-written). A file that exists but cannot
+// be read is not overwritten. False when the names are unusable or the file cannot be written.
+bool WriteIniString(const std::filesystem::path& file, std::string_view section,
+                    std::string_view key, std::string_view value);
+bool DeleteIniKey(const std::filesystem::path& file, std::string_view section,
+                  std::string_view key);
+bool DeleteIniSection(const std::filesystem::path& file, std::string_view section);
+
+// Reads a number the way the C library's atoi reads it, which is how the program's files are
+// parsed: leading blanks, an optional sign, decimal digits up to the first other character; no
+// digits give 0, and a number beyond the range of int is held at its limit.
+int ParseLeadingInt(std::string_view text);
+
+}  // namespace keysmith::platform

@@ -1,0 +1,25 @@
+#pragma once
+// Conversions between the UTF-8 the program works in and the UTF-16 that Windows-made files use.
+// Every conversion is lenient: a malformed sequence becomes U+FFFD instead of failing, because the
+// text comes from files a user or another program may have damaged.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace keysmith::platform {
+
+std::u16string Utf8ToUtf16(std::string_view utf8);
+std::string Utf16ToUtf8(std::u16string_view utf16);
+
+// Replaces every malformed UTF-8 sequence (and encoded surrogates or overlong forms) with U+FFFD.
+std::string SanitizeUtf8(std::string_view utf8);
+
+// Number of UTF-16 code units the (valid or malformed) UTF-8 text takes.
+std::size_t Utf16Length(std::string_view utf8);
+
+// The longest prefix of `utf8` that takes at most `maxUnits` UTF-16 code units. A character that
+// would need a surrogate pair straddling the limit is left out whole rather than split.
+std::string_view TruncateToUtf16Units(std::string_view utf8, std::size_t maxUnits);
+
+}  // namespace keysmith::platform
