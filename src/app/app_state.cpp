@@ -6,7 +6,7 @@ namespace keysmith::app {
 
 AppState::AppState() = default;
 
-std::array<uint8_t, kDefaultKeyTableSize> AppState::DefaultKeyTable() const {
+model::KeyTableBytes AppState::DefaultKeyTable() const {
   std::lock_guard lock(defaultTableMutex_);
   return defaultKeyTable_;
 }

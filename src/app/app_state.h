@@ -15,13 +15,14 @@
 #include <mutex>
 #include <span>
 
+#include "model/default_key_table.h"
+
 namespace keysmith::app {
 
 class MainWindowPort;
 class SingleInstance;
 
 inline constexpr int kProfileUnknown = -1;
-inline constexpr size_t kDefaultKeyTableSize = 512;  // largest key-table size of both variants
 
 class AppState {
  public:
@@ -60,15 +61,15 @@ class AppState {
   // The default key table: the keyboard's own (read at each connection) once one has been read,
   // until then the built-in one. Replaced on the monitor thread while the UI thread builds tables
   // from it, so it is copied out under its own lock rather than read in place.
-  std::array<uint8_t, kDefaultKeyTableSize> DefaultKeyTable() const;
-  // Replaces the first bytes.size() bytes (at most kDefaultKeyTableSize); the rest stays.
+  model::KeyTableBytes DefaultKeyTable() const;
+  // Replaces the first bytes.size() bytes (at most the table's 512); the rest stays.
   void ReplaceDefaultKeyTable(std::span<const uint8_t> bytes);
   // True once a table read from a keyboard has replaced the built-in one.
   bool HasKeyboardDefaultKeyTable() const;
 
  private:
   mutable std::mutex defaultTableMutex_;
-  std::array<uint8_t, kDefaultKeyTableSize> defaultKeyTable_{};
+  model::KeyTableBytes defaultKeyTable_ = model::kBuiltInDefaultKeyTable;
   bool defaultFromKeyboard_ = false;
 };
 

@@ -15,6 +15,7 @@ TEST(AppState, StartsUnknownDisconnectedAndWithoutCapacity) {
   EXPECT_EQ(state.macroCapacity.load(), 0u);
   EXPECT_EQ(state.mainWindow.load(), nullptr);
   EXPECT_FALSE(state.HasKeyboardDefaultKeyTable());
+  EXPECT_EQ(state.DefaultKeyTable(), model::kBuiltInDefaultKeyTable);
 }
 
 TEST(AppState, ReplacingTheDefaultTableKeepsTheBytesBehindTheReadPart) {
