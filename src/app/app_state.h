@@ -15,6 +15,7 @@
 #include <mutex>
 #include <span>
 
+#include "model/configuration.h"
 #include "model/default_key_table.h"
 
 namespace keysmith::app {
@@ -49,6 +50,10 @@ class AppState {
   // The keyboard's space for the macro image in bytes (DeviceStateBlock byte 11 x 128); 0 until a
   // connection has read it, and kept when a later read fails.
   std::atomic<uint32_t> macroCapacity{0};
+
+  // The editing copy and the active copy of the configuration, with EditLock and ActiveLock.
+  // Created with the record, before any thread starts, and gone only with the process.
+  model::Configuration configuration;
 
   // UI thread: the instance lock and socket of this process (null in a messenger and in
   // keysmithctl); the shutdown sequence closes it.

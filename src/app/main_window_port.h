@@ -49,6 +49,10 @@ class MainWindowPort {
   // timer that has not ticked yet replaces it, so a burst of starts gives one tick.
   virtual void StartTimer(int timerId, uint32_t elapseMs) = 0;
 
+  virtual void StopTimer(int timerId) = 0;
+  // Shows or hides the busy indicator (control 1177) of an apply.
+  virtual void ShowBusyIndicator(bool visible) = 0;
+
   // Tray icon: ShowTrayIcon remembers `icon` as the normal icon; ShowIndicatorIcon shows 142;
   // RestoreTrayIcon shows the remembered normal icon again.
   virtual void ShowTrayIcon(int icon) = 0;

@@ -29,6 +29,8 @@ class FakeMainWindow : public app::MainWindowPort {
   void SendKill() override;
   void HideWindow() override { Record("HIDE"); }
   void StartTimer(int timerId, uint32_t elapseMs) override;
+  void StopTimer(int timerId) override { Record("STOPTIMER " + std::to_string(timerId)); }
+  void ShowBusyIndicator(bool visible) override { Record(visible ? "BUSY on" : "BUSY off"); }
   void ShowTrayIcon(int icon) override { Record("ICON " + std::to_string(icon)); }
   void ShowIndicatorIcon() override { Record("INDICATOR"); }
   void RestoreTrayIcon() override { Record("RESTORE"); }

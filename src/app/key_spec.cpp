@@ -1,0 +1,150 @@
+#include "app/key_spec.h"
+
+#include <array>
+#include <cctype>
+#include <charconv>
+#include <cstdio>
+
+#include "model/key_button_table.h"
+#include "model/keys.h"
+
+namespace keysmith::app {
+namespace {
+
+constexpr std::string_view kKeyNamePrefix = "IDS_KEYBOARD_";
+constexpr model::KeyId kLastKeyId = 0x1FF;
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (std::toupper(static_cast<unsigned char>(a[i])) !=
+        std::toupper(static_cast<unsigned char>(b[i])))
+      return false;
+  return true;
+}
+
+std::optional<uint32_t> ParseNumber(std::string_view text, int base) {
+  if (text.empty()) return std::nullopt;
+  uint32_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, base);
+  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+std::optional<uint32_t> ParseInRange(std::string_view text, uint32_t low, uint32_t high) {
+  auto value = ParseNumber(text, 10);
+  if (!value || *value < low || *value > high) return std::nullopt;
+  return value;
+}
+
+std::string_view NameSuffix(model::KeyId key) {
+  const model::KeyInfoRecord* record = model::KeyRecord(key);
+  if (!record || record->languageKey.substr(0, kKeyNamePrefix.size()) != kKeyNamePrefix) return {};
+  return record->languageKey.substr(kKeyNamePrefix.size());
+}
+
+struct MouseName {
+  std::string_view name;
+  model::KeyId key;
+};
+constexpr std::array<MouseName, 5> kMouseNames{{
+    {"left", model::kKeyMouseLeft},
+    {"right", model::kKeyMouseRight},
+    {"middle", model::kKeyMouseMiddle},
+    {"wheel-up", model::kKeyWheelUp},
+    {"wheel-down", model::kKeyWheelDown},
+}};
+
+}  // namespace
+
+std::optional<model::KeyId> ParseKeyName(std::string_view text) {
+  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+    auto value = ParseNumber(text.substr(2), 16);
+    if (!value || *value == model::kNoKey || *value > kLastKeyId) return std::nullopt;
+    return static_cast<model::KeyId>(*value);
+  }
+  for (model::KeyId key = 1; key <= kLastKeyId; ++key) {
+    const std::string_view suffix = NameSuffix(key);
+    if (!suffix.empty() && EqualsIgnoringCase(suffix, text)) return key;
+  }
+  return std::nullopt;
+}
+
+std::optional<model::KeySlot> ParseKeyTarget(std::string_view text) {
+  if (text.size() == 2 && (text[0] == 'G' || text[0] == 'g') && text[1] >= '1' && text[1] <= '9')
+    return static_cast<model::KeySlot>(model::kGKeyFirstSlot + (text[1] - '1'));
+  auto key = ParseKeyName(text);
+  if (!key) return std::nullopt;
+  return model::SlotOfKey(*key);
+}
+
+std::string KeyNameOf(model::KeyId key) {
+  const std::string_view suffix = NameSuffix(key);
+  if (!suffix.empty()) return std::string(suffix);
+  char buffer[8];
+  std::snprintf(buffer, sizeof buffer, "0x%03X", static_cast<unsigned>(key));
+  return buffer;
+}
+
+std::string KeyTargetName(model::KeySlot slot) {
+  if (slot >= model::kGKeyFirstSlot && slot < model::kGKeyFirstSlot + model::kGKeyCount)
+    return "G" + std::to_string(slot - model::kGKeyFirstSlot + 1);
+  return KeyNameOf(model::KeyOfSlot(slot));
+}
+
+std::optional<FunctionSpec> ParseFunctionSpec(std::string_view text) {
+  using model::AssignmentType;
+  if (text == "default") return FunctionSpec{AssignmentType::DefaultFunction, 0, 0};
+  if (text == "stop-macro") return FunctionSpec{AssignmentType::StopMacro, 0, 0};
+  const size_t colon = text.find(':');
+  if (colon == std::string_view::npos) return std::nullopt;
+  const std::string_view kind = text.substr(0, colon);
+  const std::string_view arg = text.substr(colon + 1);
+  if (kind == "key") {
+    auto key = ParseKeyName(arg);
+    if (!key) return std::nullopt;
+    return FunctionSpec{AssignmentType::SingleKey, 0, *key};
+  }
+  if (kind == "mouse") {
+    for (const auto& m : kMouseNames)
+      if (m.name == arg) return FunctionSpec{AssignmentType::SingleKey, 0, m.key};
+    return std::nullopt;
+  }
+  if (kind == "media") {
+    auto m = ParseInRange(arg, 0, static_cast<uint32_t>(model::kMediaKeyTable.size() - 1));
+    if (!m) return std::nullopt;
+    return FunctionSpec{AssignmentType::Multimedia, 0, *m};
+  }
+  if (kind == "fn") {
+    auto f = ParseInRange(arg, 0, model::kFunctionKeyCount - 1);
+    if (!f) return std::nullopt;
+    return FunctionSpec{AssignmentType::FunctionKey, 0, *f};
+  }
+  if (kind == "macro") {
+    auto id = ParseInRange(arg, 1, 100);
+    if (!id) return std::nullopt;
+    // The key editor keeps the repeat count it was given in the tag; one play is its default.
+    return FunctionSpec{AssignmentType::PlayMacro, 1, *id};
+  }
+  return std::nullopt;
+}
+
+std::string FunctionSpecName(const model::KeyAssignment& record) {
+  using model::AssignmentType;
+  switch (record.type) {
+    case AssignmentType::DefaultFunction: return "default";
+    case AssignmentType::NoFunction: return "none";
+    case AssignmentType::StopMacro: return "stop-macro";
+    case AssignmentType::PlayMacro: return "macro:" + std::to_string(record.value);
+    case AssignmentType::Multimedia: return "media:" + std::to_string(record.value);
+    case AssignmentType::FunctionKey: return "fn:" + std::to_string(record.value);
+    case AssignmentType::SingleKey:
+      for (const auto& m : kMouseNames)
+        if (m.key == record.value) return "mouse:" + std::string(m.name);
+      return "key:" + KeyNameOf(static_cast<model::KeyId>(record.value));
+    default:
+      return "type:" + std::to_string(static_cast<unsigned>(record.type));
+  }
+}
+
+}  // namespace keysmith::app
