@@ -13,6 +13,7 @@
 
 #include "platform/abort_event.h"
 #include "platform/hid_backend.h"
+#include "platform/hid_descriptor.h"
 
 namespace keysmith::device {
 
@@ -53,6 +54,10 @@ struct HidDataItem {
   int32_t scaledValue = 0;
 };
 
+// The input data items of a top-level collection: one button item per button capability entry,
+// then one value item per usage of each value capability entry, as Open builds them.
+std::vector<HidDataItem> BuildInputDataItems(const platform::HidTopCollection& collection);
+
 class HidDevice {
  public:
   HidDevice();
@@ -80,6 +85,11 @@ class HidDevice {
   const HidCaps& caps() const;
   std::string_view devicePath() const;
   std::span<const HidDataItem> inputDataItems() const;
+  // InputReportByteLength bytes, zeroed at Open; empty while closed. Kept alive by a read into it
+  // that is still running when another thread closes the device.
+  std::span<uint8_t> inputReportBuffer();
+  std::span<const platform::HidCap> inputButtonCaps() const;
+  std::span<const platform::HidCap> inputValueCaps() const;
 
  private:
   struct Impl;
