@@ -1,5 +1,9 @@
 #include "model/preview.h"
 
+#include <algorithm>
+
+#include "model/key_button_table.h"
+
 namespace keysmith::model {
 
 using namespace preview;
@@ -25,7 +29,7 @@ std::uint16_t GridKey(int column, int row) {
 
 void SetCell(FrameSink& frames, int column, int row, Colour colour) {
   const std::uint16_t control = GridKey(column, row);
-  if (control != kNoKey) frames.SetFrame(control, colour);
+  if (control != kEmptyCell) frames.SetFrame(control, colour);
 }
 
 // Every key of the grid in one colour (a wide key gets it twice, like every cell).
@@ -78,6 +82,19 @@ void SetInAll(std::array<std::array<std::uint8_t, kGridColumns>, 4>& layers, int
 }
 
 }  // namespace
+
+static_assert(kKeyButtonTable.size() + 1 == kKeyViewControlCount, "key buttons and Fn");
+
+const std::array<int, kKeyViewControlCount>& KeyViewControls() {
+  static const std::array<int, kKeyViewControlCount> controls = [] {
+    std::array<int, kKeyViewControlCount> ids{};
+    for (std::size_t i = 0; i < kKeyButtonTable.size(); ++i) ids[i] = kKeyButtonTable[i].controlId;
+    ids.back() = kFnControl;
+    std::sort(ids.begin(), ids.end());
+    return ids;
+  }();
+  return controls;
+}
 
 // ---- FrameBoard ---------------------------------------------------------------------------------
 

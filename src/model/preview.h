@@ -16,6 +16,14 @@
 
 namespace keysmith::model {
 
+// The Fn button; it has no row in the key button table but shows a frame like the keys.
+inline constexpr int kFnControl = 1174;
+inline constexpr std::size_t kKeyViewControlCount = 106;
+
+// Every control of the keyboard view that can show a colour frame from the preview: the key
+// buttons and Fn, in ascending id order.
+const std::array<int, kKeyViewControlCount>& KeyViewControls();
+
 // Receives the colour frames the preview gives key buttons.
 class FrameSink {
  public:

@@ -95,7 +95,7 @@ inline constexpr std::array<std::uint8_t, 128> kIntensityT3{{
 
 inline constexpr int kGridColumns = 23;
 inline constexpr int kGridRows = 6;
-inline constexpr std::uint16_t kNoKey = 0;
+inline constexpr std::uint16_t kEmptyCell = 0;
 
 // kKeyGrid[column][row]: the key button of each cell, left to right, top to bottom; a wide key
 // fills two cells.
@@ -165,7 +165,7 @@ constexpr std::array<std::array<std::uint8_t, kGridRows>, kGridColumns> MakeGrid
   std::array<std::array<std::uint8_t, kGridRows>, kGridColumns> p{};
   for (std::size_t c = 0; c < kGridColumns; ++c)
     for (std::size_t r = 0; r < kGridRows; ++r)
-      p[c][r] = kKeyGrid[c][r] == kNoKey ? kNotInChain : PreviewPositionOf(kKeyGrid[c][r]);
+      p[c][r] = kKeyGrid[c][r] == kEmptyCell ? kNotInChain : PreviewPositionOf(kKeyGrid[c][r]);
   return p;
 }
 inline constexpr auto kGridPositions = MakeGridPositions();
@@ -319,7 +319,7 @@ constexpr bool ChainIsConsistent() {
 constexpr bool GridKeysAreChainKeys() {
   for (const auto& column : kKeyGrid)
     for (std::uint16_t control : column)
-      if (control != kNoKey && PreviewPositionOf(control) == kNotInChain) return false;
+      if (control != kEmptyCell && PreviewPositionOf(control) == kNotInChain) return false;
   return true;
 }
 constexpr bool SparkleOrderIsComplete() {

@@ -37,6 +37,17 @@ TEST(PreviewTables, ScaleTruncatesEachChannel) {
   EXPECT_EQ(preview::Scale(MakeColour(254, 254, 254), 1), MakeColour(0, 0, 0));
 }
 
+TEST(PreviewTables, EveryChainKeyIsAKeyOfTheView) {
+  const auto& view = KeyViewControls();
+  ASSERT_TRUE(std::is_sorted(view.begin(), view.end()));
+  ASSERT_EQ(std::adjacent_find(view.begin(), view.end()), view.end());
+  for (std::uint16_t control : kChainControls)
+    EXPECT_TRUE(std::binary_search(view.begin(), view.end(), control)) << control;
+  // Right Win has a button but no place in the preview's grid or chain.
+  EXPECT_TRUE(std::binary_search(view.begin(), view.end(), 1087));
+  EXPECT_EQ(preview::PreviewPositionOf(1087), preview::kNotInChain);
+}
+
 TEST(PreviewRandomSource, ClassicGeneratorRepeatsAfterReseedAtTheSameTime) {
   std::uint64_t now = 1;
   ClockSeededRandom random([&now] { return now; });
