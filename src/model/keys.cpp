@@ -5,6 +5,23 @@
 #include "model/text_format.h"
 
 namespace keysmith::model {
+namespace {
+
+// Lowest slot of each function code (0: none), so that decoding a table needs no search.
+constexpr std::array<std::uint8_t, 256> MakeSlotOfFunctionCode() {
+  std::array<std::uint8_t, 256> slots{};
+  std::array<bool, 256> seen{};
+  for (std::size_t slot = 0; slot < kKeyTableSlots; ++slot) {
+    const FunctionCode code = kKeyInfoTable[slot].functionCode;
+    if (seen[code]) continue;
+    seen[code] = true;
+    slots[code] = static_cast<std::uint8_t>(slot);
+  }
+  return slots;
+}
+constexpr std::array<std::uint8_t, 256> kSlotOfFunctionCode = MakeSlotOfFunctionCode();
+
+}  // namespace
 
 const KeyInfoRecord* KeyRecord(KeyId key) {
   const KeySlot slot = SlotOfKey(key);
@@ -83,10 +100,8 @@ KeyId KeyOfUsage(UsageKind kind, std::uint16_t code) {
     default:
       return kNoKey;
   }
-  for (KeySlot slot = 0; slot < kKeyTableSlots; ++slot) {
-    if (kKeyInfoTable[slot].functionCode == wanted) return KeyOfSlot(slot);
-  }
-  return kNoKey;
+  // Empty slots have function code 0 too, but slot 0 comes first and is no key.
+  return wanted < kSlotOfFunctionCode.size() ? KeyOfSlot(kSlotOfFunctionCode[wanted]) : kNoKey;
 }
 
 KeyId KeyOfModifierBits(std::uint8_t bits) {

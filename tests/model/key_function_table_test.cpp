@@ -6,22 +6,14 @@
 #include <vector>
 
 #include "model/keys.h"
+#include "support/macro_ids.h"
 
 namespace keysmith::model {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// Macros with the given ids, in list order.
-MacroList MacrosWithIds(std::initializer_list<std::uint16_t> ids) {
-  MacroList list;
-  for (std::uint16_t id : ids) {
-    MacroRecord macro;
-    macro.id = id;
-    list.push_back(macro);
-  }
-  return list;
-}
+using testing::MacrosWithIds;
 
 Bytes Build(const AssignmentTable& table, std::size_t p, const MacroList& macros,
             const KeyTableGeometry& geometry = kGeometry126Keys,
