@@ -89,8 +89,10 @@ std::mutex& WriteMutex() {
   return m;
 }
 
-template <typename Change>
-bool ChangeFile(const std::filesystem::path& file, Change&& change) {
+}  // namespace
+
+bool EditIniFile(const std::filesystem::path& file,
+                 const std::function<bool(IniDocument&)>& change) {
   std::lock_guard lock(WriteMutex());
   IniDocument doc;
   if (auto bytes = ReadWholeFile(file)) {
@@ -102,8 +104,6 @@ bool ChangeFile(const std::filesystem::path& file, Change&& change) {
   if (!change(doc)) return false;
   return ReplaceFileContents(file, doc.Serialize());
 }
-
-}  // namespace
 
 bool IsUsableSectionName(std::string_view name) {
   if (name.empty() || Trim(name) != name) return false;
@@ -275,16 +275,16 @@ std::string ReadIniString(const std::filesystem::path& file, std::string_view se
 
 bool WriteIniString(const std::filesystem::path& file, std::string_view section,
                     std::string_view key, std::string_view value) {
-  return ChangeFile(file, [&](IniDocument& doc) { return doc.Set(section, key, value); });
+  return EditIniFile(file, [&](IniDocument& doc) { return doc.Set(section, key, value); });
 }
 
 bool DeleteIniKey(const std::filesystem::path& file, std::string_view section,
                   std::string_view key) {
-  return ChangeFile(file, [&](IniDocument& doc) { return doc.RemoveKey(section, key); });
+  return EditIniFile(file, [&](IniDocument& doc) { return doc.RemoveKey(section, key); });
 }
 
 bool DeleteIniSection(const std::filesystem::path& file, std::string_view section) {
-  return ChangeFile(file, [&](IniDocument& doc) { return doc.RemoveSection(section); });
+  return EditIniFile(file, [&](IniDocument& doc) { return doc.RemoveSection(section); });
 }
 
 int ParseLeadingInt(std::string_view text) {

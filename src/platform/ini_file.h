@@ -22,6 +22,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -95,6 +96,10 @@ std::string ReadIniString(const std::filesystem::path& file, std::string_view se
 // be read is not overwritten. False when the names are unusable or the file cannot be written.
 bool WriteIniString(const std::filesystem::path& file, std::string_view section,
                     std::string_view key, std::string_view value);
+// Several changes to one file in one replacement (for example the three values of a colour slot).
+// `change` edits the document and returns false to leave the file untouched.
+bool EditIniFile(const std::filesystem::path& file,
+                 const std::function<bool(IniDocument&)>& change);
 bool DeleteIniKey(const std::filesystem::path& file, std::string_view section,
                   std::string_view key);
 bool DeleteIniSection(const std::filesystem::path& file, std::string_view section);

@@ -1,0 +1,143 @@
+#include "storage/user_data_files.h"
+
+#include <array>
+#include <system_error>
+
+#include "platform/file_io.h"
+#include "platform/ini_file.h"
+#include "storage/text_values.h"
+
+namespace keysmith::storage {
+namespace {
+
+using platform::IniDocument;
+
+constexpr std::string_view kSettingsSection = "KEYCOLOR";
+constexpr std::string_view kPanelKey = "DengCheck";
+constexpr std::string_view kCurrentSlotSection = "PRESENTMODE";
+constexpr std::string_view kCurrentSlotKey = "mode";
+constexpr std::string_view kNamesSection = "MODENAME";
+constexpr std::string_view kDefaultKeyColour = "255,0,0,1";
+
+bool ValidProfile(int profile) { return profile >= 0 && profile < kColourProfiles; }
+
+std::string SlotSection(int slot) { return "Mode" + std::to_string(slot); }
+
+std::uint32_t Rgb(int red, int green, int blue) {
+  return static_cast<std::uint32_t>(red & 0xFF) | (static_cast<std::uint32_t>(green & 0xFF) << 8) |
+         (static_cast<std::uint32_t>(blue & 0xFF) << 16);
+}
+
+std::uint32_t ParseRgb(std::string_view text) {
+  std::array<int, 3> v{0, 0, 0};
+  ScanCommaInts(text, v);
+  return Rgb(v[0], v[1], v[2]);
+}
+
+int Byte(std::uint32_t colour, int index) { return static_cast<int>((colour >> (8 * index)) & 0xFF); }
+
+bool CopyTemplate(const std::filesystem::path& from, const std::filesystem::path& to) {
+  const auto bytes = platform::ReadWholeFile(from);
+  return bytes && platform::ReplaceFileContents(to, *bytes);
+}
+
+}  // namespace
+
+std::string FormatRgb(std::uint32_t colour) {
+  return std::to_string(Byte(colour, 0)) + "," + std::to_string(Byte(colour, 1)) + "," +
+         std::to_string(Byte(colour, 2));
+}
+
+int UserDataFiles::ReadPanelSwitch() const {
+  return platform::ParseLeadingInt(
+      platform::ReadIniString(user_.SettingsFile(), kSettingsSection, kPanelKey, "0"));
+}
+
+bool UserDataFiles::WritePanelSwitch(bool on) {
+  return platform::WriteIniString(user_.SettingsFile(), kSettingsSection, kPanelKey,
+                                  on ? "1" : "0");
+}
+
+int UserDataFiles::ReadCurrentSlot(int profile) const {
+  if (!ValidProfile(profile)) return 0;
+  const int slot = platform::ParseLeadingInt(platform::ReadIniString(
+      ColourFile(profile), kCurrentSlotSection, kCurrentSlotKey, "0"));
+  return slot >= 0 && slot < kColourSlots ? slot : 0;
+}
+
+bool UserDataFiles::WriteCurrentSlot(int profile, int slot) {
+  return ValidProfile(profile) &&
+         platform::WriteIniString(ColourFile(profile), kCurrentSlotSection, kCurrentSlotKey,
+                                  std::to_string(slot));
+}
+
+std::string UserDataFiles::ReadSlotName(int profile, int slot) const {
+  if (!ValidProfile(profile)) return "0";
+  return platform::ReadIniString(ColourFile(profile), kNamesSection, std::to_string(slot), "0");
+}
+
+bool UserDataFiles::WriteSlotName(int profile, int slot, std::string_view text) {
+  return ValidProfile(profile) && platform::WriteIniString(ColourFile(profile), kNamesSection,
+                                                           std::to_string(slot), text);
+}
+
+KeyColour UserDataFiles::ReadKeyColour(int profile, int slot, int keyIndex) const {
+  std::string text(kDefaultKeyColour);
+  if (ValidProfile(profile)) {
+    text = platform::ReadIniString(ColourFile(profile), SlotSection(slot),
+                                   std::to_string(keyIndex), kDefaultKeyColour);
+  }
+  std::array<int, 4> v{255, 0, 0, 1};
+  ScanCommaInts(text, v);
+  return KeyColour{Rgb(v[0], v[1], v[2]), v[3] != 0};
+}
+
+bool UserDataFiles::WriteKeyColour(int profile, int slot, int keyIndex, std::uint32_t colour,
+                                   int mark) {
+  const std::string value = FormatRgb(colour) + "," + std::to_string(mark);
+  return ValidProfile(profile) && platform::WriteIniString(ColourFile(profile), SlotSection(slot),
+                                                           std::to_string(keyIndex), value);
+}
+
+SlotColours UserDataFiles::ReadSlotColours(int profile, int slot) const {
+  SlotColours colours;
+  if (!ValidProfile(profile)) return colours;
+  // One read of the file serves all three values.
+  const auto bytes = platform::ReadWholeFile(ColourFile(profile));
+  if (!bytes) return colours;
+  const IniDocument doc = IniDocument::Parse(*bytes);
+  const std::string section = SlotSection(slot);
+  colours.tool = platform::ParseLeadingInt(doc.Find(section, "tool").value_or("0"));
+  colours.baseColour = ParseRgb(doc.Find(section, "jcolor").value_or("0,0,0"));
+  colours.colour = ParseRgb(doc.Find(section, "color").value_or("0,0,0"));
+  return colours;
+}
+
+bool UserDataFiles::WriteSlotColours(int profile, int slot, const SlotColours& colours) {
+  if (!ValidProfile(profile)) return false;
+  const std::string section = SlotSection(slot);
+  return platform::EditIniFile(ColourFile(profile), [&](IniDocument& doc) {
+    return doc.Set(section, "tool", std::to_string(colours.tool)) &&
+           doc.Set(section, "jcolor", FormatRgb(colours.baseColour)) &&
+           doc.Set(section, "color", FormatRgb(colours.colour));
+  });
+}
+
+bool UserDataFiles::ResetColourFile(int profile) {
+  return ValidProfile(profile) && CopyTemplate(template_, ColourFile(profile));
+}
+
+bool PrepareDataFolder(const platform::UserPaths& user,
+                       const std::filesystem::path& colourTemplate) {
+  std::error_code ec;
+  if (std::filesystem::exists(user.dataFolder, ec)) {
+    return std::filesystem::is_directory(user.dataFolder, ec);
+  }
+  if (!std::filesystem::create_directories(user.dataFolder, ec)) return false;
+  for (int profile = 0; profile < kColourProfiles; ++profile) {
+    CopyTemplate(colourTemplate, user.ColourFile(profile));
+  }
+  return true;
+}
+
+}  // namespace keysmith::storage
