@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <bitset>
 
+#include "model/utf16.h"
+
 namespace keysmith::model {
 namespace {
 
@@ -141,6 +143,10 @@ std::u16string GeneratedMacroName(std::u16string_view prefix, long long number) 
   std::u16string name(prefix);
   for (char c : std::to_string(number)) name.push_back(static_cast<char16_t>(c));
   return name;
+}
+
+std::u16string MacroNewPrefix(const TextLookup& texts) {
+  return Utf8ToUtf16(texts.Text(kTextSection, "MACRO_NEW_PREFIX"));
 }
 
 std::u16string MacroNameGenerator::Next(std::span<const MacroRecord> list,

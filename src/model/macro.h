@@ -12,6 +12,9 @@
 #include <string_view>
 #include <vector>
 
+#include "model/key_id.h"
+#include "model/text_lookup.h"
+
 namespace keysmith::model {
 
 inline constexpr std::size_t kMaxMacros = 100;
@@ -26,7 +29,7 @@ enum class MacroDirection : std::uint16_t { Press = 0, Release = 1 };
 // One step of a macro: a key, mouse button or wheel step going down or up, and the pause after it.
 struct MacroAction {
   std::uint32_t delay = 0;  // milliseconds, 0 to kMaxMacroDelayMs
-  std::uint16_t key = 0;    // a KeyId
+  KeyId key = kNoKey;
   std::uint16_t direction = 0;  // MacroDirection; anything but 0 counts as a release
 
   friend bool operator==(const MacroAction&, const MacroAction&) = default;
@@ -82,6 +85,8 @@ std::uint16_t MacroIdAtPosition(std::span<const MacroRecord> list, long long pos
 
 // "%s%d": the language text of "MACRO_NEW_PREFIX" followed by a decimal number.
 std::u16string GeneratedMacroName(std::u16string_view prefix, long long number);
+// The language text of "MACRO_NEW_PREFIX", in the form names take.
+std::u16string MacroNewPrefix(const TextLookup& texts);
 
 // The editor's source of generated names. Its counter is 0 at program start and goes back to 0
 // when a macro is added to an empty list; each name takes the counter's next value and is used
