@@ -239,6 +239,11 @@ bool HidDevice::Open(std::string_view path, bool openForRead, bool openForWrite,
 
 void HidDevice::Close() { impl_->Release(); }
 
+void HidDevice::CancelPendingReads() {
+  std::lock_guard lock(impl_->mutex);
+  if (impl_->readsPending > 0) impl_->readAbort.Signal();
+}
+
 bool HidDevice::IsOpen() const {
   std::lock_guard lock(impl_->mutex);
   return impl_->state != nullptr;

@@ -80,6 +80,9 @@ class HidDevice {
   bool ReadReport(std::span<uint8_t> buffer, uint32_t* bytesTransferred, uint32_t timeoutMs);
   bool WriteReport(std::span<const uint8_t> buffer, uint32_t* bytesTransferred, uint32_t timeoutMs);
   bool UnpackInputReport(std::span<const uint8_t> report);
+  // Ends reads that are waiting now (they return false); safe from any thread. A read that starts
+  // afterwards is not affected.
+  void CancelPendingReads();
 
   const HidAttributes& attributes() const;
   const HidCaps& caps() const;
