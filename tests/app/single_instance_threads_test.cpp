@@ -216,8 +216,8 @@ TEST(SingleInstance, APeerOfAnotherUserIsRefusedAndNeverActedOn) {
     const char request[] = "KILL\n";
     [[maybe_unused]] auto n = ::send(fd, request, sizeof request - 1, MSG_NOSIGNAL);
     char answer[16];
-    // The instance hangs up without an answer.
-    ::_exit(::recv(fd, answer, sizeof answer, 0) == 0 ? 0 : 12);
+    // The instance hangs up without an answer (a reset when our request was left unread).
+    ::_exit(::recv(fd, answer, sizeof answer, 0) <= 0 ? 0 : 12);
   }
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
