@@ -18,9 +18,15 @@ namespace hid = platform;
 // What an in-flight transfer must keep alive: the channel and the input report buffer that
 // callers commonly read into. Close and Open drop their reference; a transfer still waiting holds
 // its own, so the channel is closed when that transfer has returned, never under it.
+// It also holds what transfers need to know of the reports, so that they never read per-open data
+// that Close clears on another thread.
 struct OpenState {
   std::unique_ptr<hid::HidChannel> channel;
   std::vector<uint8_t> inputReportBuffer;
+  size_t inputLength = 0;
+  size_t outputLength = 0;
+  bool usesReportIds = false;
+  std::vector<uint8_t> inputReportIds;
 };
 
 char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -143,6 +149,10 @@ struct HidDevice::Impl {
     auto fresh = std::make_shared<OpenState>();
     fresh->channel = std::move(channel);
     fresh->inputReportBuffer.assign(caps.InputReportByteLength, 0);
+    fresh->inputLength = caps.InputReportByteLength;
+    fresh->outputLength = caps.OutputReportByteLength;
+    fresh->usesReportIds = collection.usesReportIds;
+    fresh->inputReportIds = collection.inputReportIds;
     std::lock_guard lock(mutex);
     state = std::move(fresh);
     return true;
@@ -255,10 +265,10 @@ bool HidDevice::IsOpen() const {
 // them on this collection's path.
 bool HidDevice::Impl::Read(OpenState& s, std::span<uint8_t> buffer, uint32_t timeoutMs,
                            size_t& bytes) {
-  const size_t length = caps.InputReportByteLength;
+  const size_t length = s.inputLength;
   if (length == 0 || buffer.size() < length) return false;
-  const bool withoutIds = !collection.usesReportIds;
-  const auto& ids = collection.inputReportIds;
+  const bool withoutIds = !s.usesReportIds;
+  const auto& ids = s.inputReportIds;
   std::optional<Clock::time_point> deadline;
   if (timeoutMs != kInfinite) deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
   for (;;) {
@@ -294,11 +304,12 @@ bool HidDevice::ReadReport(std::span<uint8_t> buffer, uint32_t* bytesTransferred
 bool HidDevice::WriteReport(std::span<const uint8_t> buffer, uint32_t* bytesTransferred,
                             uint32_t timeoutMs) {
   if (bytesTransferred) *bytesTransferred = 0;
-  // Like WriteFile on a HID collection: exactly one output report, report id first.
-  if (buffer.empty() || buffer.size() != impl_->caps.OutputReportByteLength) return false;
   auto state = impl_->Begin(impl_->writesPending, impl_->writeAbort);
   if (!state) return false;
-  const auto r = state->channel->write(buffer, TimeoutForPoll(timeoutMs), impl_->writeAbort);
+  // Like WriteFile on a HID collection: exactly one output report, report id first.
+  hid::IoResult r;
+  if (!buffer.empty() && buffer.size() == state->outputLength)
+    r = state->channel->write(buffer, TimeoutForPoll(timeoutMs), impl_->writeAbort);
   state.reset();
   impl_->End(impl_->writesPending);
   const bool ok = r.status == platform::IoStatus::ok;

@@ -205,7 +205,8 @@ TEST_F(HidDeviceTest, CloseOpenAndDestroyFromAnotherThreadEndWaitingTransfers) {
   enum class Ender { close, open, destroy };
   for (Ender ender : {Ender::close, Ender::open, Ender::destroy}) {
     SCOPED_TRACE(static_cast<int>(ender));
-    auto device = std::make_unique<HidDevice>();
+    auto owner = std::make_unique<HidDevice>();
+    HidDevice* device = owner.get();  // the transfer threads never touch `owner` itself
     ASSERT_TRUE(device->Open(path, true, true, true, false));
     fake_->StallWrites(path, true);
     std::atomic<uint32_t> readBytes{99}, writeBytes{99};
@@ -228,7 +229,7 @@ TEST_F(HidDeviceTest, CloseOpenAndDestroyFromAnotherThreadEndWaitingTransfers) {
     if (ender == Ender::open) {
       EXPECT_TRUE(device->Open(other, true, false, true, false));
     }
-    if (ender == Ender::destroy) device.reset();
+    if (ender == Ender::destroy) owner.reset();
     ASSERT_EQ(reader.wait_for(2s), std::future_status::ready);
     ASSERT_EQ(writer.wait_for(2s), std::future_status::ready);
     EXPECT_FALSE(reader.get());
