@@ -66,6 +66,8 @@ struct BusyGuard {
   bool& flag_;
 };
 
+constexpr std::uint8_t kPairsEndPosition = PreviewPositionOf(kDemoPairsEnd);
+constexpr std::uint8_t kWaveEndPosition = PreviewPositionOf(kDemoWaveEnd);
 constexpr std::uint8_t kBelowGrid = 0x40;  // row 6: outside the view, lights nothing
 constexpr std::uint8_t kTopRow = 0x01;
 
@@ -288,8 +290,8 @@ void LightingPreview::Rings(const LightingState& lighting, FrameSink& frames) {
     const Colour colour = WheelAt((phase + 21 * (k + 1)) % kWheelSize);
     for (int i = kRingStarts[static_cast<std::size_t>(k)];
          i < kRingStarts[static_cast<std::size_t>(k + 1)]; ++i) {
-      const std::uint16_t control = kRingControls[static_cast<std::size_t>(i)];
-      if (PreviewPositionOf(control) != kNotInChain) frames.SetFrame(control, colour);
+      const auto ring = static_cast<std::size_t>(i);
+      if (kRingKeyInChain[ring]) frames.SetFrame(kRingControls[ring], colour);
     }
   }
 }
@@ -431,7 +433,7 @@ void LightingPreview::Demo(const LightingState& lighting, FrameSink& frames) {
         for (std::uint16_t control : kDemoPairs[shared_ % kDemoPairCount])
           LightDemoKey(control, 1, colourful);
         ++shared_;
-      } else if (demoSpots_[PreviewPositionOf(kDemoPairsEnd)].intensity == 0) {
+      } else if (demoSpots_[kPairsEndPosition].intensity == 0) {
         demoState_ = 2;
         shared_ = 0;
       }
@@ -445,10 +447,10 @@ void LightingPreview::Demo(const LightingState& lighting, FrameSink& frames) {
     case 3:
       Light(demo_, demoSpots_, colourful);
       DiagonalStep(demo_);
-      if (demoSpots_[PreviewPositionOf(kDemoWaveEnd)].intensity != 0) demoState_ = 4;
+      if (demoSpots_[kWaveEndPosition].intensity != 0) demoState_ = 4;
       break;
     default:
-      if (demoSpots_[PreviewPositionOf(kDemoWaveEnd)].intensity == 0) {
+      if (demoSpots_[kWaveEndPosition].intensity == 0) {
         demoState_ = 0;
         shared_ = 0;
       }

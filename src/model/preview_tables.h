@@ -217,6 +217,15 @@ inline constexpr std::array<std::uint16_t, 105> kRingControls{{
 }};
 inline constexpr std::array<std::uint8_t, kRingCount + 1> kRingStarts{{0, 1, 7, 17, 28, 40, 51, 61, 72, 82, 93, 102, 105}};
 
+// A ring key is drawn only when it walks in the chain.
+constexpr std::array<bool, kRingControls.size()> MakeRingKeyInChain() {
+  std::array<bool, kRingControls.size()> inChain{};
+  for (std::size_t i = 0; i < kRingControls.size(); ++i)
+    inChain[i] = PreviewPositionOf(kRingControls[i]) != kNotInChain;
+  return inChain;
+}
+inline constexpr auto kRingKeyInChain = MakeRingKeyInChain();
+
 // ---- Effect 14's demonstration --------------------------------------------------------------
 
 // Marks an unused entry of a demonstration row.
