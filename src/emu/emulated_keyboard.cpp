@@ -1,0 +1,149 @@
+#include "emu/emulated_keyboard.h"
+
+#include "emu/descriptors.h"
+#include "emu/emu_core.h"
+#include "emu/state_file.h"
+
+namespace keysmith::emu {
+
+EmulatedKeyboard::EmulatedKeyboard(device::KeyboardVariant variant)
+    : core_(std::make_shared<EmuCore>(variant)), backend_(std::make_shared<EmuBackend>(core_)) {}
+
+EmulatedKeyboard::~EmulatedKeyboard() {
+  Unregister();
+  std::lock_guard lock(core_->mutex);
+  core_->UnplugLocked();
+}
+
+void EmulatedKeyboard::Register() {
+  if (registered_) return;
+  platform::RegisterHidBackend(backend_);
+  registered_ = true;
+}
+
+void EmulatedKeyboard::Unregister() {
+  if (!registered_) return;
+  platform::UnregisterHidBackend(backend_.get());
+  registered_ = false;
+}
+
+std::shared_ptr<platform::HidBackend> EmulatedKeyboard::backend() const { return backend_; }
+
+std::string EmulatedKeyboard::path(EmuInterface which) const {
+  std::lock_guard lock(core_->mutex);
+  return core_->PathOf(which);
+}
+
+void EmulatedKeyboard::WithFirmware(const std::function<void(Firmware&)>& f) {
+  std::lock_guard lock(core_->mutex);
+  f(core_->firmware);
+}
+
+void EmulatedKeyboard::Reset(device::KeyboardVariant variant) {
+  std::lock_guard lock(core_->mutex);
+  core_->firmware = Firmware(variant);
+}
+
+void EmulatedKeyboard::DropNextReplies(int count) {
+  std::lock_guard lock(core_->mutex);
+  core_->dropNext = count;
+}
+
+void EmulatedKeyboard::DropReplies(device::CommandCode code, bool drop) {
+  std::lock_guard lock(core_->mutex);
+  core_->dropCommand[static_cast<uint8_t>(code)] = drop;
+}
+
+void EmulatedKeyboard::RefuseNext(int count, uint8_t status) {
+  std::lock_guard lock(core_->mutex);
+  core_->refuseNext = count;
+  core_->refuseNextStatus = status;
+}
+
+void EmulatedKeyboard::RefuseCommand(device::CommandCode code, std::optional<uint8_t> status) {
+  std::lock_guard lock(core_->mutex);
+  core_->refuseCommand[static_cast<uint8_t>(code)] = status ? int16_t{*status} : int16_t{-1};
+}
+
+void EmulatedKeyboard::SetWriteDelay(std::chrono::microseconds delay) {
+  std::lock_guard lock(core_->mutex);
+  core_->writeDelay = delay;
+}
+
+void EmulatedKeyboard::SetFailWrites(bool fail) {
+  std::lock_guard lock(core_->mutex);
+  core_->failWrites = fail;
+}
+
+void EmulatedKeyboard::SetLatency(std::chrono::microseconds latency) {
+  std::lock_guard lock(core_->mutex);
+  core_->latency = latency;
+}
+
+void EmulatedKeyboard::UnplugAtFrame(uint64_t frame) {
+  std::lock_guard lock(core_->mutex);
+  core_->unplugAt = frame;
+}
+
+void EmulatedKeyboard::ClearFaults() {
+  std::lock_guard lock(core_->mutex);
+  core_->ClearFaultsLocked();
+}
+
+void EmulatedKeyboard::Unplug() {
+  std::lock_guard lock(core_->mutex);
+  if (core_->present) core_->UnplugLocked();
+}
+
+void EmulatedKeyboard::Replug() {
+  std::lock_guard lock(core_->mutex);
+  core_->present = true;
+  core_->firmware.LeaveBootMode();
+}
+
+bool EmulatedKeyboard::present() const {
+  std::lock_guard lock(core_->mutex);
+  return core_->present;
+}
+
+void EmulatedKeyboard::Notify(uint16_t usage) {
+  const uint8_t report[3] = {kConsumerReportId, static_cast<uint8_t>(usage & 0xFF),
+                             static_cast<uint8_t>(usage >> 8)};
+  std::lock_guard lock(core_->mutex);
+  if (core_->present) core_->PushInput(EmuInterface::consumer, report);
+}
+
+void EmulatedKeyboard::SetRecording(bool on) {
+  std::lock_guard lock(core_->mutex);
+  core_->recording = on;
+}
+
+std::vector<RecordedReport> EmulatedKeyboard::recorded() const {
+  std::lock_guard lock(core_->mutex);
+  return core_->records;
+}
+
+void EmulatedKeyboard::ClearRecorded() {
+  std::lock_guard lock(core_->mutex);
+  core_->records.clear();
+}
+
+uint64_t EmulatedKeyboard::framesReceived() const {
+  std::lock_guard lock(core_->mutex);
+  return core_->frames;
+}
+
+bool EmulatedKeyboard::LoadState(const std::string& path, std::string* error) {
+  auto loaded = LoadStateFile(path, error);
+  if (!loaded) return false;
+  std::lock_guard lock(core_->mutex);
+  core_->firmware = std::move(*loaded);
+  return true;
+}
+
+bool EmulatedKeyboard::SaveState(const std::string& path, std::string* error) const {
+  std::lock_guard lock(core_->mutex);
+  return SaveStateFile(core_->firmware, path, error);
+}
+
+}  // namespace keysmith::emu
