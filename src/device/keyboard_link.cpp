@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "platform/device_session_lock.h"
+
 namespace keysmith::device {
 namespace {
 
@@ -87,6 +89,9 @@ DeviceResult KeyboardLink::Exchange(std::span<const uint8_t> request, std::span<
   if (bytesRead) *bytesRead = 0;
   if (!IsGateOpen()) return DeviceResult::noReply;
   const FrameBytes frame = ToFrame(request);
+  // Another process of ours (keysmith and keysmithctl) may talk to the same keyboard: the session
+  // lock keeps its frames apart from ours, taken before DeviceLock as everywhere.
+  std::lock_guard session(platform::DeviceSessionLock::Instance());
   std::lock_guard lock(deviceLock_);
   DrainStaleReplies();
   for (int attempt = 0; attempt < kExchangeAttempts; ++attempt) {
@@ -109,6 +114,7 @@ DeviceResult KeyboardLink::Exchange(std::span<const uint8_t> request, std::span<
 DeviceResult KeyboardLink::SendOnly(std::span<const uint8_t> bytes) {
   if (!IsGateOpen()) return DeviceResult::noReply;
   const FrameBytes frame = ToFrame(bytes);
+  std::lock_guard session(platform::DeviceSessionLock::Instance());
   std::lock_guard lock(deviceLock_);
   if (!device_.WriteReport(frame, nullptr, kWriteTimeoutMs)) return DeviceResult::noReply;
   log_.Write(true, frame);

@@ -2,6 +2,7 @@
 // Report descriptors of the emulated keyboard's three HID interfaces.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace keysmith::emu {
@@ -41,6 +42,18 @@ inline constexpr std::array<uint8_t, 25> kConsumerDescriptor = {
     0x81, 0x00,        //   Input (Data, Array, Absolute)
     0xC0,              // End Collection
 };
+
+// The consumer-control and command collections share one interface, as on the keyboard: its
+// descriptor holds both top-level collections, and the paths name them with "&col01" and
+// "&col02".
+inline constexpr std::array<uint8_t, kConsumerDescriptor.size() + kCommandDescriptor.size()>
+    kVendorInterfaceDescriptor = [] {
+      std::array<uint8_t, kConsumerDescriptor.size() + kCommandDescriptor.size()> all{};
+      size_t n = 0;
+      for (uint8_t b : kConsumerDescriptor) all[n++] = b;
+      for (uint8_t b : kCommandDescriptor) all[n++] = b;
+      return all;
+    }();
 
 // The standard boot keyboard (no report id): the interface of the same ids that the program
 // must pass over.

@@ -105,12 +105,8 @@ platform::HidIdentity EmuChannel::identity() const {
 }
 
 std::vector<uint8_t> EmuChannel::reportDescriptor() const {
-  switch (where_) {
-    case EmuInterface::keyboard: return {kKeyboardDescriptor.begin(), kKeyboardDescriptor.end()};
-    case EmuInterface::consumer: return {kConsumerDescriptor.begin(), kConsumerDescriptor.end()};
-    case EmuInterface::command: break;
-  }
-  return {kCommandDescriptor.begin(), kCommandDescriptor.end()};
+  if (where_ == EmuInterface::keyboard) return {kKeyboardDescriptor.begin(), kKeyboardDescriptor.end()};
+  return {kVendorInterfaceDescriptor.begin(), kVendorInterfaceDescriptor.end()};
 }
 
 void EmuChannel::Enqueue(std::span<const uint8_t> report, Clock::time_point readyAt) {

@@ -1,0 +1,94 @@
+// The transport's own cost: a chunked 512-byte key-table write and a 4 KiB macro-image read
+// against the emulated keyboard with a fixed latency per reply, as a ratio to frames × latency,
+// and the memory allocations made per frame (there should be none).
+//
+// The emulated latency is a timed wait; the process's timer slack is set to 1 ns so that the
+// kernel's default 50 µs of slack on each wake-up is not counted as the transport's cost.
+#include <benchmark/benchmark.h>
+#include <sys/prctl.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <new>
+#include <vector>
+
+#include "device/device_commands.h"
+#include "device/keyboard_finder.h"
+#include "device/keyboard_link.h"
+#include "emu/emulated_keyboard.h"
+
+namespace {
+std::atomic<uint64_t> allocations{0};
+}  // namespace
+
+// Counting replacement of the global allocation functions. GCC cannot see that these pair with
+// each other and warns about free() on new'd memory.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+void* operator new(std::size_t n) {
+  allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+using namespace keysmith;
+using Clock = std::chrono::steady_clock;
+
+size_t Frames(size_t bytes) { return (bytes + device::kPayloadSize - 1) / device::kPayloadSize; }
+
+template <class Transfer>
+void Run(benchmark::State& state, device::KeyboardVariant variant, size_t bytes, Transfer transfer) {
+  ::prctl(PR_SET_TIMERSLACK, 1UL, 0, 0, 0);
+  const auto latency = std::chrono::microseconds(state.range(0));
+  emu::EmulatedKeyboard keyboard(variant);
+  keyboard.Register();
+  keyboard.SetLatency(latency);
+  if (!device::ConnectKeyboardLink()) {
+    state.SkipWithError("emulated keyboard not found");
+    return;
+  }
+  std::vector<uint8_t> buffer(bytes, 0x5A);
+  Clock::duration spent{};
+  uint64_t allocated = 0;
+  bool ok = true;
+  for (auto _ : state) {
+    const uint64_t before = allocations.load();
+    const auto start = Clock::now();
+    ok = ok && transfer(buffer) == device::DeviceResult::ok;
+    spent += Clock::now() - start;
+    allocated += allocations.load() - before;
+  }
+  device::DisconnectKeyboardLink();
+  keyboard.Unregister();
+  if (!ok) state.SkipWithError("a transfer failed");
+  const double frames = static_cast<double>(Frames(bytes) * state.iterations());
+  const double bound = frames * std::chrono::duration<double>(latency).count();
+  const double ratio = std::chrono::duration<double>(spent).count() / bound;
+  state.counters["frames"] = static_cast<double>(Frames(bytes));
+  state.counters["ratio"] = ratio;
+  state.counters["overhead_pct"] = (ratio - 1.0) * 100.0;
+  state.counters["allocs_per_frame"] = static_cast<double>(allocated) / frames;
+}
+
+void BM_KeyTableWrite512(benchmark::State& state) {
+  Run(state, device::KeyboardVariant::second, 512,
+      [](const std::vector<uint8_t>& b) { return device::WriteKeyTable(1, b); });
+}
+
+void BM_MacroImageRead4K(benchmark::State& state) {
+  Run(state, device::KeyboardVariant::first, 4096,
+      [](std::vector<uint8_t>& b) { return device::ReadMacroImage(b); });
+}
+
+BENCHMARK(BM_KeyTableWrite512)->Arg(1000)->Arg(5000)->Iterations(30)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MacroImageRead4K)->Arg(1000)->Arg(5000)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,81 @@
+// keysmithctl status: find the keyboard, read its device state and show it.
+#include <cstdio>
+#include <string>
+
+#include "cli/command.h"
+#include "device/device_commands.h"
+#include "device/keyboard_finder.h"
+#include "device/keyboard_link.h"
+
+namespace keysmith::cli {
+namespace {
+
+using device::DeviceResult;
+
+const char* VariantName(device::KeyboardVariant v) {
+  return v == device::KeyboardVariant::second ? "second" : "first";
+}
+
+std::string EffectList(const device::DeviceStateBlock& block, const char* separator) {
+  std::string out;
+  for (uint8_t id : block.effectSlots()) {
+    if (id == 0) continue;
+    if (!out.empty()) out += separator;
+    out += std::to_string(id);
+  }
+  return out;
+}
+
+int Run(Context& ctx) {
+  bool json = ctx.options.json;
+  for (const auto& a : ctx.args) {
+    if (a == "--json") json = true;
+    else return Fail(kExitUsage, "status: unexpected argument '" + a + "'");
+  }
+  const auto found = device::ConnectKeyboardLink();
+  if (!found) {
+    if (json)
+      std::printf("{\"connected\": false, \"variant\": null, \"vendorId\": null, \"productId\": null, "
+                  "\"activeProfile\": null, \"macroCapacity\": null, \"effects\": []}\n");
+    return Fail(kExitNoKeyboard,
+                "no keyboard found (run 'keysmithctl devices' to see the HID interfaces, or use "
+                "--simulate for the emulated keyboard)");
+  }
+  device::DeviceStateBlock block;
+  const DeviceResult r = device::ReadDeviceState(block);
+  device::DisconnectKeyboardLink();
+  if (r == DeviceResult::noReply || r == DeviceResult::writeFailed)
+    return Fail(kExitNoAnswer, "the keyboard at " + found->path + " does not answer");
+  if (r != DeviceResult::ok)
+    return Fail(kExitFailure, "the keyboard refused to report its state (result " +
+                                  std::to_string(device::ToInt(r)) + ")");
+  const auto keys = device::GeometryOf(found->variant).keyCount;
+  if (json) {
+    std::printf("{\"connected\": true, \"variant\": \"%s\", \"vendorId\": %u, \"productId\": %u, "
+                "\"activeProfile\": %u, \"macroCapacity\": %u, \"effects\": [%s]}\n",
+                VariantName(found->variant), unsigned{found->vendorId}, unsigned{found->productId},
+                unsigned{block.activeProfile()}, block.macroCapacityBytes(),
+                EffectList(block, ", ").c_str());
+    return kExitOk;
+  }
+  std::printf("Keyboard:         NOVA ARC K7, %s variant (%04x:%04x, %u keys)\n",
+              VariantName(found->variant), unsigned{found->vendorId}, unsigned{found->productId},
+              keys);
+  std::printf("Interface:        %s\n", found->path.c_str());
+  std::printf("Active profile:   %u\n", unsigned{block.activeProfile()});
+  std::printf("Macro capacity:   %u bytes\n", block.macroCapacityBytes());
+  std::printf("Lighting effects: %s\n", EffectList(block, " ").c_str());
+  return kExitOk;
+}
+
+Registration reg{Command{
+    "status", "[--json]", "show the connected keyboard: variant, active profile, macro space, effects",
+    "Finds the keyboard's command interface, reads its device state and prints the keyboard\n"
+    "variant, the active on-board profile (0 to 2), the macro capacity in bytes and the ids of\n"
+    "the lighting effects it offers. --json prints one object with the keys connected, variant,\n"
+    "vendorId, productId, activeProfile, macroCapacity and effects.\n"
+    "Exit codes: 0 shown, 2 no keyboard found, 3 the keyboard does not answer.",
+    Run}};
+
+}  // namespace
+}  // namespace keysmith::cli
