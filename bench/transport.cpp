@@ -2,9 +2,13 @@
 // against the emulated keyboard with a fixed latency per reply, as a ratio to frames × latency,
 // and the memory allocations made per frame (there should be none).
 //
-// The emulated latency is a timed wait; the process's timer slack is set to 1 ns so that the
-// kernel's default 50 µs of slack on each wake-up is not counted as the transport's cost.
+// The emulated latency is a timed wait, and a timed wait oversleeps, more so on a loaded machine.
+// So each run also times the same number of bare waits of the same length (sleep_ratio), and
+// overhead_pct is what the transfer took beyond those waits, relative to frames × latency. The
+// process's timer slack is set to 1 ns for both. With latency 0, us_per_frame is the whole cost of
+// one exchange (transport and emulated keyboard together).
 #include <benchmark/benchmark.h>
+#include <poll.h>
 #include <sys/prctl.h>
 
 #include <atomic>
@@ -54,6 +58,7 @@ void Run(benchmark::State& state, device::KeyboardVariant variant, size_t bytes,
     return;
   }
   std::vector<uint8_t> buffer(bytes, 0x5A);
+  transfer(buffer);  // warm-up: first-use allocations of the process are not per frame
   Clock::duration spent{};
   uint64_t allocated = 0;
   bool ok = true;
@@ -68,12 +73,23 @@ void Run(benchmark::State& state, device::KeyboardVariant variant, size_t bytes,
   keyboard.Unregister();
   if (!ok) state.SkipWithError("a transfer failed");
   const double frames = static_cast<double>(Frames(bytes) * state.iterations());
-  const double bound = frames * std::chrono::duration<double>(latency).count();
-  const double ratio = std::chrono::duration<double>(spent).count() / bound;
+  const double seconds = std::chrono::duration<double>(spent).count();
   state.counters["frames"] = static_cast<double>(Frames(bytes));
-  state.counters["ratio"] = ratio;
-  state.counters["overhead_pct"] = (ratio - 1.0) * 100.0;
   state.counters["allocs_per_frame"] = static_cast<double>(allocated) / frames;
+  if (latency.count() == 0) {
+    state.counters["us_per_frame"] = seconds / frames * 1e6;
+    return;
+  }
+  const auto sleepStart = Clock::now();
+  for (uint64_t i = 0; i < Frames(bytes) * state.iterations(); ++i) {
+    const timespec ts{0, static_cast<long>(latency.count()) * 1000};
+    ::ppoll(nullptr, 0, &ts, nullptr);
+  }
+  const double slept = std::chrono::duration<double>(Clock::now() - sleepStart).count();
+  const double bound = frames * std::chrono::duration<double>(latency).count();
+  state.counters["ratio"] = seconds / bound;
+  state.counters["sleep_ratio"] = slept / bound;
+  state.counters["overhead_pct"] = (seconds - slept) / bound * 100.0;
 }
 
 void BM_KeyTableWrite512(benchmark::State& state) {
@@ -86,8 +102,11 @@ void BM_MacroImageRead4K(benchmark::State& state) {
       [](std::vector<uint8_t>& b) { return device::ReadMacroImage(b); });
 }
 
-BENCHMARK(BM_KeyTableWrite512)->Arg(1000)->Arg(5000)->Iterations(30)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MacroImageRead4K)->Arg(1000)->Arg(5000)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
+// Argument: latency per reply in microseconds.
+BENCHMARK(BM_KeyTableWrite512)->Arg(0)->Arg(1000)->Arg(5000)->Iterations(30)->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MacroImageRead4K)->Arg(0)->Arg(1000)->Arg(5000)->Iterations(5)->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
