@@ -3,14 +3,11 @@
 #include <string>
 
 #include "cli/command.h"
-#include "device/device_commands.h"
-#include "device/keyboard_finder.h"
 #include "device/keyboard_link.h"
+#include "device/keyboard_status.h"
 
 namespace keysmith::cli {
 namespace {
-
-using device::DeviceResult;
 
 const char* VariantName(device::KeyboardVariant v) {
   return v == device::KeyboardVariant::second ? "second" : "first";
@@ -32,8 +29,9 @@ int Run(Context& ctx) {
     if (a == "--json") json = true;
     else return Fail(kExitUsage, "status: unexpected argument '" + a + "'");
   }
-  const auto found = device::ConnectKeyboardLink();
-  if (!found) {
+  const device::KeyboardStatus status = device::QueryKeyboardStatus();
+  using Outcome = device::KeyboardStatus::Outcome;
+  if (status.outcome == Outcome::noKeyboard) {
     if (json)
       std::printf("{\"connected\": false, \"variant\": null, \"vendorId\": null, \"productId\": null, "
                   "\"activeProfile\": null, \"macroCapacity\": null, \"effects\": []}\n");
@@ -41,14 +39,13 @@ int Run(Context& ctx) {
                 "no keyboard found (run 'keysmithctl devices' to see the HID interfaces, or use "
                 "--simulate for the emulated keyboard)");
   }
-  device::DeviceStateBlock block;
-  const DeviceResult r = device::ReadDeviceState(block);
-  device::DisconnectKeyboardLink();
-  if (r == DeviceResult::noReply || r == DeviceResult::writeFailed)
+  const device::FoundKeyboard* found = &status.keyboard;
+  const device::DeviceStateBlock& block = status.block;
+  if (status.outcome == Outcome::noAnswer)
     return Fail(kExitNoAnswer, "the keyboard at " + found->path + " does not answer");
-  if (r != DeviceResult::ok)
+  if (status.outcome == Outcome::refused)
     return Fail(kExitFailure, "the keyboard refused to report its state (result " +
-                                  std::to_string(device::ToInt(r)) + ")");
+                                  std::to_string(device::ToInt(status.result)) + ")");
   const auto keys = device::GeometryOf(found->variant).keyCount;
   if (json) {
     std::printf("{\"connected\": true, \"variant\": \"%s\", \"vendorId\": %u, \"productId\": %u, "

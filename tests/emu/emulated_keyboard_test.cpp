@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "device/keyboard_ids.h"
+#include "device/hid_device.h"
 #include "emu/descriptors.h"
 
 namespace keysmith::emu {
@@ -215,6 +216,39 @@ TEST(EmulatedKeyboard, ChannelsOutliveTheKeyboardAndFail) {
     c = Open(kb, EmuInterface::command);
   }
   EXPECT_EQ(Ask(*c, Request(CommandCode::readDeviceState, 44, 0)), -2);
+}
+
+}  // namespace
+}  // namespace keysmith::emu
+
+namespace keysmith::emu {
+namespace {
+
+// The consumer-control interface as the program reads it: through HidDevice, the notification
+// usage being the first usage of the first input item.
+TEST(EmulatedKeyboardNotifications, ReadThroughHidDevice) {
+  EmulatedKeyboard kb;
+  kb.Register();
+  device::HidDevice hid;
+  ASSERT_TRUE(hid.Open(kb.path(EmuInterface::consumer), true, false, true, false));
+  EXPECT_EQ(hid.caps().UsagePage, 0x000C);
+  EXPECT_EQ(hid.caps().Usage, 0x0001);
+  EXPECT_EQ(hid.caps().InputReportByteLength, 3);
+  ASSERT_FALSE(hid.inputDataItems().empty());
+  ASSERT_TRUE(hid.inputDataItems().front().isButtonData);
+  for (uint16_t usage : {uint16_t{0x0401}, uint16_t{0x0402}, uint16_t{0x1801}, uint16_t{0x1811},
+                         uint16_t{0x1810}, uint16_t{0}}) {
+    kb.Notify(usage);
+    std::array<uint8_t, 3> report{};
+    uint32_t got = 0;
+    ASSERT_TRUE(hid.ReadReport(report, &got, 1000)) << usage;
+    ASSERT_TRUE(hid.UnpackInputReport(std::span<const uint8_t>(report.data(), got)));
+    const auto& item = hid.inputDataItems().front();
+    ASSERT_FALSE(item.usages.empty());
+    EXPECT_EQ(item.usages.front(), usage);
+  }
+  hid.Close();
+  kb.Unregister();
 }
 
 }  // namespace

@@ -1,0 +1,20 @@
+#pragma once
+// What `keysmithctl status` shows: find the keyboard, open the link, read its device state.
+
+#include "device/command_frame.h"
+#include "device/keyboard_finder.h"
+
+namespace keysmith::device {
+
+struct KeyboardStatus {
+  enum class Outcome { shown, noKeyboard, noAnswer, refused };
+  Outcome outcome = Outcome::noKeyboard;
+  FoundKeyboard keyboard;          // valid unless noKeyboard
+  DeviceStateBlock block;          // valid when shown
+  DeviceResult result = DeviceResult::noReply;
+};
+
+// Connects the process-wide link, reads the device state and disconnects again.
+KeyboardStatus QueryKeyboardStatus();
+
+}  // namespace keysmith::device
