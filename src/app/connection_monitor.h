@@ -1,0 +1,76 @@
+#pragma once
+// ConnectionMonitor: the thread that finds the keyboard's command interface, opens it into the
+// process-wide KeyboardLink, opens the gate and sets the key-table geometry, then checks ten times
+// a second that the interface is still there. Every change of the connection state goes through
+// ConnectionChanged, which reads the keyboard's default key table and macro capacity, updates the
+// tray icon and tells the main window (MSG_PROF / MSG_LOST, waited for).
+//
+// The thread never touches window state itself: everything it tells the window goes through
+// AppState::mainWindow (a MainWindowPort), and nothing happens when there is no window.
+//
+// Unlike the original, which lets its device threads run until the process ends, the monitor can
+// be stopped and joined (tests and keysmithctl need a clean end); the program itself never stops it.
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace keysmith::app {
+
+class AppState;
+
+class ConnectionMonitor {
+ public:
+  struct Timing {
+    std::chrono::milliseconds presencePeriod{100};  // presence test while connected
+    std::chrono::milliseconds scanPeriod{1000};     // enumeration while not connected
+    std::chrono::milliseconds autoOpenDelay{10};    // start-up wait when /Start was given
+  };
+
+  explicit ConnectionMonitor(AppState& state);
+  ConnectionMonitor(AppState& state, Timing timing);
+  ~ConnectionMonitor();  // Stop()
+  ConnectionMonitor(const ConnectionMonitor&) = delete;
+  ConnectionMonitor& operator=(const ConnectionMonitor&) = delete;
+
+  void Start();
+  // Ends the thread and waits for it; then closes the gate and the command interface. Must not
+  // be called from a handler of MSG_PROF or MSG_LOST (the thread waits for those).
+  void Stop();
+  // True while the thread runs; false also after it ended by itself (enumeration failed).
+  bool running() const { return running_.load(); }
+
+  // One pass of the "not connected" step without the thread: enumerate, open the first matching
+  // command interface, set the geometry, open the gate and report the connection. For
+  // keysmithctl. True when connected afterwards.
+  bool ConnectNow();
+
+  // The start-up probe: one exchange with a keyboard that is already there, reporting nothing.
+  // False only when enumeration failed.
+  bool Probe();
+
+  // state 1: connected, 0: gone. Only ever called on the monitor's thread (or by ConnectNow).
+  void ConnectionChanged(int state);
+
+ private:
+  enum class ScanResult { connected, notFound, enumerationFailed };
+  void Run();
+  ScanResult ScanAndOpen();
+  bool PresenceTest(const std::string& path) const;
+  // Waits for `period` or until Stop(); false when stopping.
+  bool Wait(std::chrono::milliseconds period);
+
+  AppState& state_;
+  Timing timing_;
+  std::thread thread_;
+  std::atomic<bool> running_{false};
+  std::mutex stopMutex_;
+  std::condition_variable stopSignal_;
+  bool stopping_ = false;
+  std::string connectedPath_;  // monitor thread only
+};
+
+}  // namespace keysmith::app

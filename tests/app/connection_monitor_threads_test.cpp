@@ -1,0 +1,169 @@
+#include "app/connection_monitor.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "app/app_state.h"
+#include "device/command_frame.h"
+#include "device/keyboard_link.h"
+#include "emu/emulated_keyboard.h"
+#include "support/fake_main_window.h"
+#include "support/keyboard_test_helpers.h"
+
+namespace keysmith::app {
+namespace {
+
+using namespace std::chrono_literals;
+using device::KeyboardVariant;
+using emu::EmulatedKeyboard;
+
+using test::CommandsReceived;
+using test::Eventually;
+
+class ConnectionMonitorTest : public ::testing::Test {
+ protected:
+  void SetUp() override { state.mainWindow = &window; }
+  void TearDown() override {
+    monitor.Stop();
+    state.mainWindow = nullptr;
+  }
+  // Scans quickly so tests need not wait a second per plug-in; the presence test keeps its
+  // period, which is what the unplug test measures.
+  static ConnectionMonitor::Timing Fast() {
+    ConnectionMonitor::Timing t;
+    t.scanPeriod = 20ms;
+    return t;
+  }
+
+  AppState state;
+  test::FakeMainWindow window;
+  ConnectionMonitor monitor{state, Fast()};
+};
+
+TEST_F(ConnectionMonitorTest, KeyboardPresentAtStartConnectsAndOpensTheWindowOnce) {
+  EmulatedKeyboard kb;
+  kb.WithFirmware([](emu::Firmware& f) { f.SetCapacityUnits(20); });
+  kb.SetRecording(true);
+  kb.Register();
+  monitor.Start();
+  ASSERT_TRUE(window.WaitFor("OPEN", 3s));
+  EXPECT_EQ(window.Events(), (std::vector<std::string>{"PROF", "ICON 141", "OPEN"}));
+  EXPECT_EQ(state.reportedConnection.load(), 1);
+  EXPECT_EQ(state.macroCapacity.load(), 20u * 128);
+  EXPECT_TRUE(state.HasKeyboardDefaultKeyTable());
+  EXPECT_TRUE(Eventually([&] { return state.autoOpen.load(); }));  // set right after the post
+  // The probe's single state read, then the default table (7 chunks of 378 bytes) and the state.
+  const std::vector<int> expected = {3, 15, 15, 15, 15, 15, 15, 15, 3};
+  EXPECT_EQ(CommandsReceived(kb), expected);
+}
+
+TEST_F(ConnectionMonitorTest, WithStartTheWindowStaysHidden) {
+  state.autoOpen = true;
+  EmulatedKeyboard kb;
+  kb.Register();
+  monitor.Start();
+  ASSERT_TRUE(window.WaitFor("ICON 141", 3s));
+  std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(window.Events(), (std::vector<std::string>{"PROF", "ICON 141"}));
+}
+
+TEST_F(ConnectionMonitorTest, AKeyboardPluggedInLaterConnectsWithoutOpeningTheWindow) {
+  monitor.Start();
+  ASSERT_TRUE(Eventually([&] { return state.autoOpen.load(); }));
+  EXPECT_TRUE(window.Events().empty());  // "not connected" is reported without effects
+  EmulatedKeyboard kb;
+  kb.Register();
+  ASSERT_TRUE(window.WaitFor("ICON 141", 3s));
+  EXPECT_EQ(window.Events(), (std::vector<std::string>{"PROF", "ICON 141"}));
+}
+
+TEST_F(ConnectionMonitorTest, UnplugClosesTheGateWithinAPresencePeriodAndReportsTheLoss) {
+  state.autoOpen = true;
+  EmulatedKeyboard kb;
+  kb.Register();
+  monitor.Start();
+  ASSERT_TRUE(window.WaitFor("ICON 141", 3s));
+  state.activeProfile = 1;
+  window.Clear();
+  auto& link = device::KeyboardLink::Instance();
+  ASSERT_TRUE(link.IsGateOpen());
+  const auto unplugged = std::chrono::steady_clock::now();
+  kb.Unplug();
+  ASSERT_TRUE(Eventually([&] { return !link.IsGateOpen(); }, 1s));
+  const auto closedAfter = std::chrono::steady_clock::now() - unplugged;
+  EXPECT_LT(closedAfter, 150ms);
+  ASSERT_TRUE(window.WaitFor("ICON 128", 1s));
+  EXPECT_EQ(window.Events(), (std::vector<std::string>{"LOST", "HIDE", "ICON 128"}));
+  EXPECT_EQ(state.activeProfile.load(), kProfileUnknown);
+  EXPECT_EQ(state.reportedConnection.load(), 0);
+  // Plugged in again it is found again and the profile reloads.
+  window.Clear();
+  kb.Replug();
+  ASSERT_TRUE(window.WaitFor("ICON 141", 3s));
+  EXPECT_EQ(window.Events(), (std::vector<std::string>{"PROF", "ICON 141"}));
+}
+
+TEST_F(ConnectionMonitorTest, EachVariantSetsItsOwnGeometry) {
+  state.autoOpen = true;
+  monitor.Start();
+  struct Case {
+    KeyboardVariant variant;
+    uint32_t keys;
+    uint32_t tableSize;
+  };
+  for (const Case& c : {Case{KeyboardVariant::second, 128, 512}, Case{KeyboardVariant::first, 126, 378}}) {
+    window.Clear();
+    EmulatedKeyboard kb(c.variant);
+    kb.Register();
+    ASSERT_TRUE(window.WaitFor("ICON 141", 3s));
+    const auto g = device::CurrentKeyTableGeometry();
+    EXPECT_EQ(g.keyCount, c.keys);
+    EXPECT_EQ(g.tableSize, c.tableSize);
+    EXPECT_EQ(g.stride, c.tableSize);
+    kb.Unplug();
+    ASSERT_TRUE(window.WaitFor("ICON 128", 3s));
+  }
+}
+
+TEST_F(ConnectionMonitorTest, FailedReadsOnConnectionKeepWhatWasThereAndStillConnect) {
+  state.autoOpen = true;
+  state.macroCapacity = 777;
+  EmulatedKeyboard kb;
+  kb.DropReplies(device::CommandCode::readDefaultKeyTable, true);
+  kb.DropReplies(device::CommandCode::readDeviceState, true);
+  kb.Register();
+  monitor.Start();
+  ASSERT_TRUE(window.WaitFor("ICON 141", 10s));
+  EXPECT_EQ(window.Events(),
+            (std::vector<std::string>{"BOX MAIN_DEFAULT_MATRIX_PROMPT", "PROF", "ICON 141"}));
+  EXPECT_FALSE(state.HasKeyboardDefaultKeyTable());
+  EXPECT_EQ(state.macroCapacity.load(), 777u);
+}
+
+TEST_F(ConnectionMonitorTest, InterfacesOfOtherUsagesAreNeverTakenForTheCommandInterface) {
+  state.autoOpen = true;
+  EmulatedKeyboard kb;
+  kb.Register();
+  monitor.Start();
+  ASSERT_TRUE(window.WaitFor("ICON 141", 3s));
+  EXPECT_EQ(device::KeyboardLink::Instance().device().devicePath(),
+            kb.path(emu::EmuInterface::command));
+}
+
+TEST_F(ConnectionMonitorTest, StopEndsTheThreadAndClosesTheGate) {
+  EmulatedKeyboard kb;
+  kb.Register();
+  monitor.Start();
+  ASSERT_TRUE(window.WaitFor("ICON 141", 3s));
+  const auto before = std::chrono::steady_clock::now();
+  monitor.Stop();
+  EXPECT_LT(std::chrono::steady_clock::now() - before, 500ms);
+  EXPECT_FALSE(monitor.running());
+  EXPECT_FALSE(device::KeyboardLink::Instance().IsGateOpen());
+}
+
+}  // namespace
+}  // namespace keysmith::app

@@ -1,0 +1,29 @@
+#pragma once
+// Helpers for tests that run the application core against the emulated keyboard.
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "emu/emulated_keyboard.h"
+#include "model/macro.h"
+
+namespace keysmith::test {
+
+// Waits until `predicate` holds (true) or `timeout` passes (false).
+bool Eventually(const std::function<bool()>& predicate,
+                std::chrono::milliseconds timeout = std::chrono::seconds(3));
+
+struct ReceivedFrame {
+  int command = 0;
+  uint16_t offset = 0;
+};
+// The command frames the keyboard received, in order.
+std::vector<ReceivedFrame> FramesReceived(const emu::EmulatedKeyboard& kb);
+std::vector<int> CommandsReceived(const emu::EmulatedKeyboard& kb);
+
+// A macro with `actions` presses of A, 10 ms apart, named `name`.
+model::MacroRecord MakeMacro(uint16_t id, std::u16string name, size_t actions);
+
+}  // namespace keysmith::test
