@@ -88,3 +88,40 @@ class View {
 };
 
 }  // namespace keysmith::app
+
+namespace keysmith::app {
+
+// A view that shows nothing: for running the window's logic without a window (keysmithctl).
+// Message boxes get their default answer (OK, or No for Yes/No), menus are dismissed and the key
+// editor does not open.
+class NullView : public View {
+ public:
+  void SetPicture(ControlId, std::string_view) override {}
+  void SetVisible(ControlId, bool) override {}
+  void SetChecked(ControlId, bool) override {}
+  void SetEnabled(ControlId, bool) override {}
+  void SetText(ControlId, std::string_view) override {}
+  void SetTooltip(ControlId, std::string_view) override {}
+  void SetColourFrame(ControlId, std::optional<Colour>) override {}
+  void SetPickerColour(ControlId, Colour) override {}
+  void SetSliderPosition(ControlId, int) override {}
+  void SetListItems(ControlId, std::span<const std::string>) override {}
+  void SetListItem(ControlId, int, std::string_view) override {}
+  void SetListSelection(ControlId, int) override {}
+  void PlaceFromSkin(ControlId, std::string_view) override {}
+  void SetPressedLook(ControlId, bool) override {}
+  void SetFocus(ControlId) override {}
+  MessageAnswer ShowMessage(std::string_view, std::string_view, MessageButtons buttons) override {
+    return buttons == MessageButtons::yesNo ? MessageAnswer::no : MessageAnswer::ok;
+  }
+  int PopupMenu(std::span<const MenuItem>) override { return 0; }
+  void OpenKeyEditor(const KeyEditorRequest&) override {}
+  void CloseOpenDialogs() override {}
+  void StartTimer(int, int) override {}
+  void StopTimer(int) override {}
+  void ShowWindow(bool) override {}
+  void MinimiseWindow() override {}
+  void OpenExternal(std::string_view) override {}
+};
+
+}  // namespace keysmith::app

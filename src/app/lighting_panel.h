@@ -1,0 +1,71 @@
+#pragma once
+// The lighting panel of the main window: reading the current profile's lighting block, showing it
+// on the controls, and writing each change to the keyboard the moment it is made (one bracketed
+// transfer per change; results are not examined, as the window shows the new value regardless).
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "app/key_colour_panel.h"
+#include "app/main_window_ports.h"
+#include "app/main_window_state.h"
+#include "app/view.h"
+#include "storage/user_data_files.h"
+#include "model/preview.h"
+#include "model/text_lookup.h"
+
+namespace keysmith::app {
+
+// The private message the skinned sliders send when moved (wParam control id, lParam position).
+inline constexpr int kMessageSliderMoved = 0x28D1;
+
+class LightingPanel {
+ public:
+  LightingPanel(MainWindowState& state, View& view, const model::TextLookup& texts,
+                storage::UserDataFiles& files, WindowHost& host, KeyColourPanel& colours,
+                model::LightingPreview& preview);
+
+  // Reads the device-state block and the three lighting blocks and fills the lighting state from
+  // the current profile's block. With `loadUserSlot` (the profile-changed form) the slot list is
+  // refilled and the current user slot loaded and uploaded when effect 20 is offered. 0, or -1
+  // when the device state could not be read.
+  int ReadLightingState(bool loadUserSlot = false);
+  void RefreshLightingControls();
+
+  void OnEffectSelected(int listIndex);
+  void OnSliderMoved(ControlId slider, int position);
+  void OnDirection(ControlId button);
+  void OnEffectColourPicked(Colour colour);
+  void OnColourfulToggled();
+  void OnColourChoice(ControlId button);
+  void OnReportRate(int code);
+  // The lamp toggle once the active profile was re-selected (switching on) or at once (off).
+  void SwitchPanelOn();
+  void SwitchPanelOff();
+  void RestoreLightingDefaults();
+
+  // Shows the option groups in `groups` and hides every other one.
+  void ShowGroups(unsigned groups);
+
+ private:
+  void WriteField(std::size_t field, std::span<const std::uint8_t> bytes);
+  void ShowBrightness();
+  void ShowSpeed();
+  void ShowColour();
+  void ShowColourChoice();
+  void ShowDirection(int effect);
+  void ShowReportRate();
+  void LayOutDirection(int effect);
+  void ShowPanelForEffect();
+
+  MainWindowState& state_;
+  View& view_;
+  const model::TextLookup& texts_;
+  storage::UserDataFiles& files_;
+  WindowHost& host_;
+  KeyColourPanel& colours_;
+  model::LightingPreview& preview_;
+};
+
+}  // namespace keysmith::app

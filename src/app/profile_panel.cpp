@@ -1,0 +1,153 @@
+#include "app/profile_panel.h"
+
+#include <algorithm>
+
+#include "app/main_window_port.h"
+#include "device/device_commands.h"
+#include "model/key_button_table.h"
+#include "model/profiles.h"
+
+namespace keysmith::app {
+
+ProfilePanel::ProfilePanel(MainWindowState& state, View& view, const model::TextLookup& texts,
+                           WindowHost& host, LightingPanel& lighting, KeyColourPanel& colours)
+    : state_(state), view_(view), texts_(texts), host_(host), lighting_(lighting),
+      colours_(colours) {}
+
+std::string ProfilePanel::Text(std::string_view key) const {
+  return texts_.Text(model::kTextSection, key);
+}
+
+int ProfilePanel::SelectActiveProfile(int index) {
+  index = model::NormaliseProfileIndex(index);
+  if (state_.keyEditorOpen) {
+    view_.ShowMessage("PROFILE_SEELCT_PROMPT2", Text("PROFILE_SEELCT_PROMPT2"),
+                      MessageButtons::ok);
+    return 0;
+  }
+  if (host_.PendingChanges()) {
+    // A second selection while the question is still on screen would switch the profile before
+    // the user has said where the pending changes go; it is refused instead.
+    if (state_.profileQuestionOnScreen) return 0;
+    state_.profileQuestionOnScreen = true;
+    const MessageAnswer answer = view_.ShowMessage(
+        "PROFILE_SELECT_PROMPT", Text("PROFILE_SELECT_PROMPT"), MessageButtons::yesNo);
+    state_.profileQuestionOnScreen = false;
+    if (answer == MessageAnswer::yes) {
+      host_.Apply();
+    } else {
+      host_.SetPendingChanges(false);
+      host_.ReloadEditingCopy();
+    }
+    host_.SetActiveProfile(index);
+  } else {
+    host_.SetActiveProfile(index);
+    host_.ProfileManagerFollows(index);
+  }
+  RedrawKeyButtons(view_, host_);
+  host_.RefreshProfileCaption();
+  return 1;
+}
+
+void ProfilePanel::CheckProfileButton(int profile) {
+  for (int p = 0; p < model::kProfileCount; ++p) {
+    view_.SetChecked(model::kProfileButtons[static_cast<std::size_t>(p)], p == profile);
+  }
+}
+
+void ProfilePanel::SyncProfileButtons() {
+  const int index = host_.GetActiveProfile();
+  if (!model::IsProfile(index)) return;
+  CheckProfileButton(index);
+  state_.currentProfile = index;
+}
+
+void ProfilePanel::OnProfileButton(int profile) {
+  if (!model::IsProfile(profile)) return;
+  state_.currentProfile = profile;
+  lighting_.ReadLightingState();
+  if (state_.EffectOffered(model::kUserColourEffect)) {
+    colours_.FillSlotList(profile);
+    colours_.LoadUserSlot(profile, true);
+  }
+  lighting_.RefreshLightingControls();
+  if (state_.lighting.panelOn) lighting_.SwitchPanelOff();
+  if (host_.GetActiveProfile() != profile) {
+    if (SelectActiveProfile(profile) == 0) return;
+  }
+  CheckProfileButton(profile);
+}
+
+void ProfilePanel::OnRestoreDefaults() {
+  if (view_.ShowMessage("MAIN_PROMPT_DEFAULT", Text("MAIN_PROMPT_DEFAULT"),
+                        MessageButtons::yesNo) != MessageAnswer::yes) {
+    return;
+  }
+  host_.ClearProfileAssignments();
+  for (const auto& row : model::kKeyButtonTable) view_.SetChecked(row.controlId, false);
+  for (int id : model::kGKeyControlIds) view_.SetChecked(id, false);
+  RedrawKeyButtons(view_, host_);
+  if (state_.lighting.panelOn) lighting_.RestoreLightingDefaults();
+  host_.Apply();
+}
+
+void ProfilePanel::OnFlip() {
+  const int flip = 1 - model::NormaliseFlip(host_.ReadFlip());
+  host_.WriteFlip(flip);
+  ApplyFlipEnabling(view_, flip);
+}
+
+void ProfilePanel::OnLampToggle() {
+  if (state_.lighting.panelOn) {
+    lighting_.SwitchPanelOff();
+    return;
+  }
+  if (SelectActiveProfile(host_.GetActiveProfile()) == 0) return;
+  lighting_.SwitchPanelOn();
+}
+
+void ProfilePanel::OnProfileChanged() {
+  host_.LoadWorkingProfile();
+  SyncProfileButtons();
+  lighting_.ReadLightingState(true);
+  lighting_.RefreshLightingControls();
+  if (state_.EffectOffered(model::kUserColourEffect)) colours_.RecomputeMarks();
+}
+
+void ProfilePanel::OnSettingsChanged() {
+  view_.StopTimer(kTimerRereadLighting);
+  lighting_.ReadLightingState();
+  lighting_.RefreshLightingControls();
+}
+
+void ProfilePanel::OnKeyboardReset() {
+  view_.StopTimer(kTimerRereadProfile);
+  device::DeviceStateBlock block;
+  std::copy(state_.deviceState.begin(), state_.deviceState.end(), block.bytes.begin());
+  if (device::ReadDeviceState(block) == device::DeviceResult::ok) {
+    std::copy(block.bytes.begin(), block.bytes.end(), state_.deviceState.begin());
+  }
+  // A profile byte the window cannot show leaves the current profile as it was.
+  const int reported = state_.deviceState[device::DeviceStateBlock::kActiveProfileByte];
+  const int profile = model::IsProfile(reported) ? reported : state_.currentProfile;
+  state_.currentProfile = profile;
+  if (state_.lighting.panelOn) lighting_.SwitchPanelOff();
+
+  if (SelectActiveProfile(profile) != 0) {
+    SyncProfileButtons();
+    if (state_.EffectOffered(model::kUserColourEffect)) {
+      for (int p = 0; p < model::kProfileCount; ++p) {
+        state_.currentProfile = p;
+        colours_.ResetColourFile(p);
+        colours_.FillSlotList(p);
+        colours_.LoadUserSlot(p, false);
+      }
+    }
+  }
+  state_.currentProfile = profile;
+  lighting_.ReadLightingState();
+  lighting_.RefreshLightingControls();
+  OnProfileButton(0);
+}
+
+}  // namespace keysmith::app

@@ -1,0 +1,54 @@
+#pragma once
+// Profiles on the main window: the current profile (the one the window shows and writes) versus
+// the keyboard's active profile, the profile and report-rate buttons, restore defaults, Flip, and
+// the keyboard's notifications that a profile or its settings changed.
+
+#include "app/key_colour_panel.h"
+#include "app/lighting_panel.h"
+#include "app/main_window_keys.h"
+#include "app/main_window_ports.h"
+#include "app/main_window_state.h"
+#include "app/view.h"
+#include "model/text_lookup.h"
+
+namespace keysmith::app {
+
+inline constexpr ControlId kRestoreDefaultsButton = 1138;
+
+class ProfilePanel {
+ public:
+  ProfilePanel(MainWindowState& state, View& view, const model::TextLookup& texts,
+               WindowHost& host, LightingPanel& lighting, KeyColourPanel& colours);
+
+  // Makes `index` the keyboard's active profile, first settling pending key changes. 0 when
+  // refused (the key editor is open), 1 otherwise.
+  int SelectActiveProfile(int index);
+  // Checks the active profile's button and makes it the current profile.
+  void SyncProfileButtons();
+
+  void OnProfileButton(int profile);
+  void OnRestoreDefaults();
+  void OnFlip();
+  // The lamp toggle (image 1167).
+  void OnLampToggle();
+
+  // The keyboard was found: rebuild the editing copy and refresh every panel.
+  void OnProfileChanged();
+  // Timer 1051: the keyboard changed its lighting by itself.
+  void OnSettingsChanged();
+  // Timer 1053: the keyboard was reset.
+  void OnKeyboardReset();
+
+ private:
+  void CheckProfileButton(int profile);
+  std::string Text(std::string_view key) const;
+
+  MainWindowState& state_;
+  View& view_;
+  const model::TextLookup& texts_;
+  WindowHost& host_;
+  LightingPanel& lighting_;
+  KeyColourPanel& colours_;
+};
+
+}  // namespace keysmith::app
