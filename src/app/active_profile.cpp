@@ -4,7 +4,7 @@
 
 #include "device/command_frame.h"
 #include "device/device_commands.h"
-#include "device/keyboard_link.h"
+#include "platform/device_session_lock.h"
 
 namespace keysmith::app {
 
@@ -23,8 +23,10 @@ int GetActiveProfile(AppState& state) {
 
 void SetActiveProfile(AppState& state, int index) {
   if (index < 0) return;
-  // The read and the write form one change: no other exchange may write the block in between.
-  std::lock_guard lock(device::KeyboardLink::Instance().deviceLock());
+  // The read and the write form one change: no other exchange, of this process or of another
+  // program on the same keyboard, may write the block in between. The session lock comes before
+  // DeviceLock, which every exchange takes inside it.
+  std::lock_guard session(platform::DeviceSessionLock::Instance());
   DeviceStateBlock block;
   if (device::ReadDeviceState(block) != DeviceResult::ok) return;
   block.setActiveProfile(static_cast<std::uint8_t>(index));
