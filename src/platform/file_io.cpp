@@ -22,29 +22,25 @@ std::optional<std::string> ReadWholeFile(const fs::path& path, std::size_t maxBy
     ::close(fd);
     return std::nullopt;
   }
+  // One byte more than the size: a read that comes back short has reached the end of the file (a
+  // regular file reads short only there), so no further read is needed to find it.
   std::string bytes;
-  bytes.resize(static_cast<std::size_t>(st.st_size));
+  bytes.resize(std::min(maxBytes, static_cast<std::size_t>(st.st_size)) + 1);
   std::size_t done = 0;
-  // The size can change while reading; read until end of file, within the limit.
   for (;;) {
-    if (done == bytes.size()) {
-      if (bytes.size() >= maxBytes) {
-        char probe;
-        const ssize_t n = ::read(fd, &probe, 1);
-        if (n == 0) break;
-        ::close(fd);
-        return std::nullopt;
-      }
-      bytes.resize(std::min(maxBytes, bytes.size() + 4096));
-    }
     const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0) {
       if (errno == EINTR) continue;
       ::close(fd);
       return std::nullopt;
     }
-    if (n == 0) break;
     done += static_cast<std::size_t>(n);
+    if (n == 0 || done < bytes.size()) break;
+    if (bytes.size() > maxBytes) {  // grew beyond the limit while being read
+      ::close(fd);
+      return std::nullopt;
+    }
+    bytes.resize(std::min(maxBytes + 1, bytes.size() + 4096));
   }
   ::close(fd);
   bytes.resize(done);

@@ -119,13 +119,22 @@ bool IsUsableKeyName(std::string_view name) {
 
 std::optional<std::string_view> FindIniValue(std::string_view text, std::string_view section,
                                              std::string_view key) {
+  // Language files are scanned on every lookup, so lines that cannot matter are passed over by
+  // their first character before they are classified.
+  const char keyStart = key.empty() ? '\0' : LowerAscii(key.front());
   bool inSection = false;
   std::size_t pos = 0;
   while (pos < text.size()) {
     std::size_t end = text.find('\n', pos);
     if (end == std::string_view::npos) end = text.size();
-    const Line line = Classify(text.substr(pos, end - pos));
+    const std::string_view raw = text.substr(pos, end - pos);
     pos = end + 1;
+    std::size_t first = 0;
+    while (first < raw.size() && IsBlank(raw[first])) ++first;
+    if (first == raw.size()) continue;
+    const char lead = raw[first];
+    if (lead != '[' && (!inSection || LowerAscii(lead) != keyStart)) continue;
+    const Line line = Classify(raw);
     if (line.kind == Line::kSection) {
       if (inSection) return std::nullopt;  // only the first section of that name counts
       inSection = NamesMatch(line.name, section);
