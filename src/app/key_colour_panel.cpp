@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "app/main_window_transfer.h"
 #include "device/device_commands.h"
 #include "device/keyboard_link.h"
 #include "model/key_button_table.h"
@@ -51,12 +52,11 @@ void KeyColourPanel::UploadKeyColours() {
   const int profile = state_.currentProfile;
   const int chunks =
       model::UploadChunkCount(static_cast<int>(device::CurrentKeyTableGeometry().keyCount));
-  device::BeginTransfer();
+  TransferBracket bracket;
   for (int k = 0; k < chunks; ++k) {
     device::WriteKeyColours(model::KeyColourOffset(profile, k * model::kEntriesPerChunk),
                             state_.image.Chunk(profile, k));
   }
-  device::EndTransfer();
 }
 
 void KeyColourPanel::PaintKeysFromImage() {
@@ -107,9 +107,10 @@ void KeyColourPanel::PaintKey(ControlId id) {
   state_.marks.Set(id, profile, stroke->mark);
   const std::uint8_t rgb[3] = {model::RedOf(stroke->colour), model::GreenOf(stroke->colour),
                                model::BlueOf(stroke->colour)};
-  device::BeginTransfer();
-  device::WriteKeyColours(model::KeyColourOffset(profile, entry), rgb);
-  device::EndTransfer();
+  {
+    TransferBracket bracket;
+    device::WriteKeyColours(model::KeyColourOffset(profile, entry), rgb);
+  }
   state_.image.Set(profile, entry, stroke->colour);
   files_.WriteKeyColour(profile, state_.slot.slot, entry, stroke->colour, stroke->mark ? 1 : 0);
 }

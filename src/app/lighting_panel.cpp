@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/main_window_keys.h"
+#include "app/main_window_transfer.h"
 #include "device/device_commands.h"
 #include "model/profiles.h"
 
@@ -50,14 +51,15 @@ int LightingPanel::ReadLightingState(bool loadUserSlot) {
   // A block whose read failed keeps what was read before rather than taking the bytes left in
   // the buffer by the previous profile's read.
   std::array<std::uint8_t, model::kParameterReadLength> buffer{};
-  device::BeginTransfer();
-  for (int profile = 0; profile < model::kLightingProfileCount; ++profile) {
-    const auto result = device::ReadParameters(static_cast<std::uint8_t>(buffer.size()),
-                                               model::ParameterOffset(profile, 0), buffer);
-    if (result != device::DeviceResult::ok) continue;
-    std::copy_n(buffer.begin(), model::kLightingBlockSize, state_.area.Block(profile).begin());
+  {
+    TransferBracket bracket;
+    for (int profile = 0; profile < model::kLightingProfileCount; ++profile) {
+      const auto result = device::ReadParameters(static_cast<std::uint8_t>(buffer.size()),
+                                                 model::ParameterOffset(profile, 0), buffer);
+      if (result != device::DeviceResult::ok) continue;
+      std::copy_n(buffer.begin(), model::kLightingBlockSize, state_.area.Block(profile).begin());
+    }
   }
-  device::EndTransfer();
 
   model::FillLightingState(state_.area.Block(state_.currentProfile), state_.lighting);
   state_.lighting.panelOn = files_.ReadPanelSwitch() == 1;
@@ -107,9 +109,8 @@ void LightingPanel::ShowGroups(unsigned groups) {
 }
 
 void LightingPanel::WriteField(std::size_t fieldOffset, std::span<const std::uint8_t> bytes) {
-  device::BeginTransfer();
+  TransferBracket bracket;
   device::WriteParameters(model::ParameterOffset(state_.currentProfile, fieldOffset), bytes);
-  device::EndTransfer();
 }
 
 void LightingPanel::ShowBrightness() {
@@ -167,15 +168,16 @@ void LightingPanel::OnEffectSelected(int listIndex) {
   ShowDirection(*id);
 
   if (const model::EffectInfo* info = model::FindEffect(*id)) {
-    device::BeginTransfer();
-    const std::uint8_t effect[] = {Byte(*id)};
-    device::WriteParameters(model::ParameterOffset(state_.currentProfile, field::kEffect), effect);
-    if (info->writesColourful) {
-      const std::uint8_t flag[] = {Byte(state_.lighting.colourful ? 1 : 0)};
-      device::WriteParameters(model::ParameterOffset(state_.currentProfile, field::kColourful),
-                              flag);
+    {
+      TransferBracket bracket;
+      const std::uint8_t effect[] = {Byte(*id)};
+      device::WriteParameters(model::ParameterOffset(state_.currentProfile, field::kEffect), effect);
+      if (info->writesColourful) {
+        const std::uint8_t flag[] = {Byte(state_.lighting.colourful ? 1 : 0)};
+        device::WriteParameters(model::ParameterOffset(state_.currentProfile, field::kColourful),
+                                flag);
+      }
     }
-    device::EndTransfer();
     if (*id == model::kUserColourEffect) colours_.PaintKeysFromImage();
   }
 
@@ -225,10 +227,11 @@ void LightingPanel::OnEffectColourPicked(Colour colour) {
   const std::uint8_t flag[] = {0};
   const std::uint8_t rgb[] = {model::RedOf(colour), model::GreenOf(colour),
                               model::BlueOf(colour)};
-  device::BeginTransfer();
-  device::WriteParameters(model::ParameterOffset(state_.currentProfile, field::kColourful), flag);
-  device::WriteParameters(model::ParameterOffset(state_.currentProfile, field::kColour), rgb);
-  device::EndTransfer();
+  {
+    TransferBracket bracket;
+    device::WriteParameters(model::ParameterOffset(state_.currentProfile, field::kColourful), flag);
+    device::WriteParameters(model::ParameterOffset(state_.currentProfile, field::kColour), rgb);
+  }
   state_.lighting.colour = colour;
   view_.SetPickerColour(ctl::kMainColourPicker, colour);
   view_.SetPickerColour(ctl::kSecondColourPicker, colour);
@@ -304,10 +307,11 @@ void LightingPanel::RestoreLightingDefaults() {
     colours_.ShowUserControls();
   }
 
-  device::BeginTransfer();
-  device::WriteParameters(model::ParameterOffset(state_.currentProfile, 0),
-                          model::kDefaultLightingBlock);
-  device::EndTransfer();
+  {
+    TransferBracket bracket;
+    device::WriteParameters(model::ParameterOffset(state_.currentProfile, 0),
+                            model::kDefaultLightingBlock);
+  }
 }
 
 }  // namespace keysmith::app
