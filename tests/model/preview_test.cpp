@@ -160,6 +160,36 @@ TEST(Preview, Effect13ContinuesAfterAnotherEffectWhile15And16StartAgain) {
   }
 }
 
+TEST(Preview, RunningColourPhasesCarryOnAcrossARestart) {
+  for (int effect : {1, 2, 3, 4, 5, 11, 12}) {
+    for (bool colourful : {true, false}) {
+      ScriptedRandom randomA;
+      ScriptedRandom randomB;
+      LightingPreview restarted(randomA);
+      LightingPreview straight(randomB);
+      FrameBoard board;
+      RunTicks(restarted, Lighting(effect, colourful), 5, board);
+      restarted.ResetPreview();
+      const auto next = RunTicks(restarted, Lighting(effect, colourful), 1, board);
+      const auto reference = RunTicks(straight, Lighting(effect, colourful), 6);
+      EXPECT_TRUE(SameFrames(next[0], reference[5])) << effect << " colourful " << colourful;
+    }
+  }
+}
+
+// Effect 14 starts its show over after a restart, over the glow its keys still have.
+TEST(Preview, Effect14RestartsItsShowButKeepsItsGlow) {
+  ScriptedRandom random;
+  LightingPreview preview(random);
+  FrameBoard board;
+  RunTicks(preview, Lighting(14, false), 3, board);  // rows 0, 1 and 2
+  preview.ResetPreview();
+  const auto after = RunTicks(preview, Lighting(14, false), 1, board);
+  EXPECT_EQ(after[0].Frame(1022), Grey(225));  // row 0 lit again
+  EXPECT_EQ(after[0].Frame(1010), Grey(165));  // lit on the second tick, fading on
+  EXPECT_EQ(after[0].Frame(1011), Grey(195));  // lit on the third tick
+}
+
 TEST(Preview, LitKeyFadesIn32TicksByRuleDAnd27ByTheDemonstrationRule) {
   struct Case {
     int effect;
