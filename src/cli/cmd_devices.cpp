@@ -18,6 +18,7 @@ struct InterfaceRow {
   device::HidCaps caps;
   bool command = false;
   bool notification = false;
+  bool usable = true;  // the keyboard's interfaces: can be opened as the program opens them
 };
 
 std::vector<InterfaceRow> Survey(bool& listed) {
@@ -37,6 +38,9 @@ std::vector<InterfaceRow> Survey(bool& listed) {
       row.command = device::IsCommandInterface(a.VendorID, a.ProductID, row.caps.UsagePage, row.caps.Usage);
       row.notification =
           device::IsNotificationInterface(a.VendorID, a.ProductID, row.caps.UsagePage, row.caps.Usage);
+      // The program opens these for reading (and the command interface for writing); without a
+      // udev rule the nodes are root-only, which is the usual reason the keyboard is not found.
+      if (row.command || row.notification) row.usable = hid.Open(path, true, row.command, true, false);
     } else {
       const auto ids = device::IdsInPath(row.path);
       row.attributes.VendorID = ids.vendorId;
@@ -70,10 +74,11 @@ void PrintTable(const std::vector<InterfaceRow>& rows) {
   }
   std::printf("%-44s %-9s %-9s %5s %5s  %s\n", "PATH", "VID:PID", "PAGE:USE", "IN", "OUT", "ROLE");
   for (const auto& r : rows) {
-    const char* role = r.command ? "command" : r.notification ? "notification" : r.opened ? "" : "(cannot open)";
+    std::string role = r.command ? "command" : r.notification ? "notification" : r.opened ? "" : "(cannot open)";
+    if (!r.usable) role += " (no access: install packaging/70-keysmith.rules)";
     std::printf("%-44s %04x:%04x %04x:%04x %5u %5u  %s\n", r.path.c_str(), r.attributes.VendorID,
                 r.attributes.ProductID, r.caps.UsagePage, r.caps.Usage, r.caps.InputReportByteLength,
-                r.caps.OutputReportByteLength, role);
+                r.caps.OutputReportByteLength, role.c_str());
   }
 }
 

@@ -58,9 +58,10 @@ int TimeoutForPoll(uint32_t timeoutMs) {
   return static_cast<int>(std::min<uint32_t>(timeoutMs, 0x7FFFFFFF));
 }
 
+// Rounded up: a wait must not end before its deadline.
 int Remaining(std::optional<Clock::time_point> deadline) {
   if (!deadline) return hid::kInfiniteTimeout;
-  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - Clock::now()).count();
+  auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now()).count();
   return static_cast<int>(std::clamp<long long>(left, 0, 0x7FFFFFFF));
 }
 
@@ -271,9 +272,11 @@ bool HidDevice::Impl::Read(OpenState& s, std::span<uint8_t> buffer, uint32_t tim
   const auto& ids = s.inputReportIds;
   std::optional<Clock::time_point> deadline;
   if (timeoutMs != kInfinite) deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-  for (;;) {
+  for (bool first = true;; first = false) {
     const auto target = withoutIds ? buffer.subspan(1) : buffer;
-    const auto r = s.channel->read(target, deadline ? Remaining(deadline) : TimeoutForPoll(timeoutMs),
+    // The first wait is the caller's time-out as given; a report of another collection only
+    // shortens what is left of it.
+    const auto r = s.channel->read(target, first ? TimeoutForPoll(timeoutMs) : Remaining(deadline),
                                    readAbort);
     if (r.status != hid::IoStatus::ok) return false;
     size_t n = std::min(r.bytes, target.size());

@@ -100,10 +100,10 @@ std::optional<NodeInfo> ReadNodeInfo(const std::string& sysClassDir, unsigned no
 
 using Clock = std::chrono::steady_clock;
 
-// Milliseconds left until the deadline, for poll(); -1 without a deadline.
+// Milliseconds left until the deadline, rounded up, for poll(); -1 without a deadline.
 int Remaining(std::optional<Clock::time_point> deadline) {
   if (!deadline) return -1;
-  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - Clock::now()).count();
+  auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now()).count();
   return static_cast<int>(std::clamp<long long>(left, 0, 0x7FFFFFFF));
 }
 

@@ -3,18 +3,15 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <filesystem>
-#include <fstream>
 #include <thread>
 
+#include "support/fake_hidraw_tree.h"
 #include "support/hid_descriptors.h"
 
 using namespace keysmith::platform;
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -45,28 +42,13 @@ const PathCase kPathCases[] = {
 
 class FakeHidraw : public ::testing::Test {
  protected:
-  void SetUp() override {
-    root_ = fs::temp_directory_path() /
-            ("keysmith-hidraw-" + std::to_string(::getpid()) + "-" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root_);
-    fs::create_directories(root_ / "dev");
-  }
-  void TearDown() override { fs::remove_all(root_); }
-
   void AddNode(unsigned n, const char* hidId, const std::vector<uint8_t>& descriptor) {
-    fs::path dev = root_ / "sys" / ("hidraw" + std::to_string(n)) / "device";
-    fs::create_directories(dev);
-    std::ofstream(dev / "uevent") << "DRIVER=hid-generic\nHID_ID=" << hidId << "\nHID_NAME=Test\n";
-    std::ofstream(dev / "report_descriptor", std::ios::binary)
-        .write(reinterpret_cast<const char*>(descriptor.data()), static_cast<long>(descriptor.size()));
-    ASSERT_EQ(::mkfifo((root_ / "dev" / ("hidraw" + std::to_string(n))).c_str(), 0600), 0);
+    ASSERT_TRUE(tree_.AddNode(n, hidId, descriptor));
   }
+  HidrawBackend Backend() { return HidrawBackend(tree_.SysClassDir(), tree_.DevDir()); }
+  std::string Dev() { return tree_.DevDir(); }
 
-  HidrawBackend Backend() { return HidrawBackend((root_ / "sys").string(), (root_ / "dev").string()); }
-  std::string Dev() { return (root_ / "dev").string(); }
-
-  fs::path root_;
+  keysmith::test::FakeHidrawTree tree_;
 };
 
 }  // namespace
@@ -115,7 +97,7 @@ TEST_F(FakeHidraw, OpenChecksIdsAndReadsIdentityAndDescriptor) {
   auto backend = Backend();
   const std::string path = Dev() + "/hidraw4?vid_0c45&pid_7672";
   // A FIFO opened for writing alone needs a reader.
-  const int reader = ::open((root_ / "dev" / "hidraw4").c_str(), O_RDONLY | O_NONBLOCK);
+  const int reader = ::open(tree_.Node(4).c_str(), O_RDONLY | O_NONBLOCK);
   ASSERT_GE(reader, 0);
   for (auto [r, w] : {std::pair{true, true}, {true, false}, {false, true}, {false, false}}) {
     auto ch = backend.open(path, r, w, false);
@@ -134,7 +116,7 @@ TEST_F(FakeHidraw, OpenChecksIdsAndReadsIdentityAndDescriptor) {
   AbortEvent abort;
   std::vector<uint8_t> buffer(64);
   EXPECT_EQ(presence->read(buffer, 0, abort).status, IoStatus::failed);
-  fs::remove_all(root_ / "sys" / "hidraw4");
+  tree_.RemoveSysfsEntry(4);
   EXPECT_FALSE(backend.open(path, false, false, false));
 }
 

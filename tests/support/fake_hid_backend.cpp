@@ -61,7 +61,7 @@ class FakeChannel final : public platform::HidChannel {
       }
       int wait = -1;
       if (timeoutMs >= 0) {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
         wait = static_cast<int>(std::max<long long>(left, 0));
       }
       pollfd fds[2] = {{abort.fd(), POLLIN, 0}, {iface_->dataReady.fd(), POLLIN, 0}};
