@@ -281,3 +281,28 @@ TEST(DeviceCommands, LateReplyIsNotTakenForTheNextRequest) {
 
 }  // namespace
 }  // namespace keysmith::device
+
+namespace keysmith::device {
+namespace {
+
+TEST(Transport, RequestsAreFilledUpOrCutTo64Bytes) {
+  testing::EmulatedLink link;
+  std::vector<uint8_t> shortRequest = {4, 0x01, 0x00, 1};  // BeginTransfer without its zeros
+  std::vector<uint8_t> longRequest(100, 0);
+  std::copy(shortRequest.begin(), shortRequest.end(), longRequest.begin());
+  longRequest[64] = 0x99;  // beyond the frame: must not reach the keyboard
+  FrameBytes reply{};
+  size_t got = 0;
+  ASSERT_EQ(Exchange(shortRequest, reply, &got), DeviceResult::ok);
+  EXPECT_EQ(got, 64u);
+  EXPECT_EQ(reply[7], 0);  // the keyboard found the checksum right, so the zeros were there
+  ASSERT_EQ(Exchange(longRequest, reply, &got), DeviceResult::ok);
+  const auto sent = link.Sent();
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(sent[0], sent[1]);
+  EXPECT_EQ(SendOnly(shortRequest), DeviceResult::ok);
+  EXPECT_EQ(link.Sent().back(), sent[0]);
+}
+
+}  // namespace
+}  // namespace keysmith::device
