@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 
 #include "platform/instance_socket.h"
 
@@ -12,6 +13,10 @@ namespace keysmith::platform {
 
 DeviceSessionLock& DeviceSessionLock::Instance() {
   static DeviceSessionLock* lock = [] {
+    // Without the hidraw backend no keyboard is shared with another process (emulated keyboards
+    // live inside one), so only this process's threads need keeping apart. This also keeps test
+    // processes that run side by side from waiting for each other's exchanges.
+    if (std::getenv("KEYSMITH_NO_HIDRAW")) return new DeviceSessionLock(std::string());
     const std::string dir = UserRuntimeDirectory();
     return new DeviceSessionLock(dir.empty() ? std::string() : dir + "/keysmith-device.lock");
   }();
