@@ -255,6 +255,32 @@ void MainWindow::ApplyLanguage() {
   }
 }
 
+void MainWindow::OnHover(ControlId id, bool entering) {
+  ControlId arrow;
+  std::string_view placement;
+  std::string_view side;
+  if (id == model::kFlipButtons[0]) {
+    arrow = cmd::kLeftArrow;
+    placement = "LEFT_ARROW";
+    side = "LEFT";
+  } else if (id == model::kFlipButtons[1]) {
+    arrow = cmd::kRightArrow;
+    placement = "RIGHT_ARROW";
+    side = "RIGHT";
+  } else {
+    return;  // the other hover redraws are the view's own drawing
+  }
+  if (!entering) {
+    view_.SetVisible(arrow, false);
+    return;
+  }
+  view_.PlaceFromSkin(arrow, placement);
+  const bool flipped = model::NormaliseFlip(host_.ReadFlip()) == 1;
+  const std::string key = std::string(flipped ? "UP_ARROW_" : "DOWN_ARROW_") + std::string(side) + "1";
+  view_.SetSkinPicture(arrow, "BUTTONINFO2", key);
+  view_.SetVisible(arrow, true);
+}
+
 bool MainWindow::OnNonClientPaint() {
   if (nonClientPaints_ >= 2) return false;
   ++nonClientPaints_;

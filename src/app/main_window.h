@@ -31,6 +31,8 @@ inline constexpr ControlId kLink = 1121;
 inline constexpr ControlId kHelp = 1122;
 inline constexpr ControlId kMinimise = 1123;
 inline constexpr ControlId kClose = 1124;
+inline constexpr ControlId kLeftArrow = 1132;
+inline constexpr ControlId kRightArrow = 1133;
 inline constexpr ControlId kVersionLabel = 1134;
 inline constexpr ControlId kBackupMenu = 1139;
 inline constexpr ControlId kBusyIndicator = 1177;
@@ -85,6 +87,8 @@ class MainWindow {
   void ApplyLanguage();
   // WM_NCPAINT: true while the window must hide itself again (the first two paints of its life).
   bool OnNonClientPaint();
+  // The mouse entered or left a control. Over Flip1 / Flip2 an arrow shows which way Flip goes.
+  void OnHover(ControlId id, bool entering);
   // Message pre-translation: true when a key message must be swallowed.
   static bool SwallowKey(int virtualKey, ControlId focused);
 

@@ -42,6 +42,8 @@ class View {
   // ---- controls ----
   // Shows a skin image (a file name inside the skin folder, e.g. "dengdown.bmp").
   virtual void SetPicture(ControlId id, std::string_view image) = 0;
+  // Shows the image that the window's skin file names under `section` / `key`.
+  virtual void SetSkinPicture(ControlId id, std::string_view section, std::string_view key) = 0;
   virtual void SetVisible(ControlId id, bool visible) = 0;
   virtual void SetChecked(ControlId id, bool checked) = 0;
   virtual void SetEnabled(ControlId id, bool enabled) = 0;
@@ -97,6 +99,7 @@ namespace keysmith::app {
 class NullView : public View {
  public:
   void SetPicture(ControlId, std::string_view) override {}
+  void SetSkinPicture(ControlId, std::string_view, std::string_view) override {}
   void SetVisible(ControlId, bool) override {}
   void SetChecked(ControlId, bool) override {}
   void SetEnabled(ControlId, bool) override {}

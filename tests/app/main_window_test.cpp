@@ -155,3 +155,31 @@ TEST_F(MainWindowTest, PreviewTicksPaintFramesOnlyWhileThePanelIsOn) {
 
 }  // namespace
 }  // namespace keysmith::test
+
+namespace keysmith::test {
+namespace {
+
+TEST_F(MainWindowTest, FlipButtonsShowTheirArrowWhileTheMouseIsOver) {
+  struct Case {
+    int flip;
+    app::ControlId button, arrow;
+    std::string placement, picture;
+  };
+  const Case cases[] = {
+      {0, 1130, 1132, "LEFT_ARROW", "BUTTONINFO2/DOWN_ARROW_LEFT1"},
+      {1, 1130, 1132, "LEFT_ARROW", "BUTTONINFO2/UP_ARROW_LEFT1"},
+      {1, 1131, 1133, "RIGHT_ARROW", "BUTTONINFO2/UP_ARROW_RIGHT1"},
+  };
+  for (const Case& c : cases) {
+    host.flip = c.flip;
+    window.OnHover(c.button, true);
+    EXPECT_EQ(view.Placement(c.arrow), c.placement);
+    EXPECT_EQ(view.Picture(c.arrow), c.picture);
+    EXPECT_EQ(view.Visible(c.arrow), true);
+    window.OnHover(c.button, false);
+    EXPECT_EQ(view.Visible(c.arrow), false);
+  }
+}
+
+}  // namespace
+}  // namespace keysmith::test

@@ -65,6 +65,11 @@ void RecordingView::SetPicture(app::ControlId id, std::string_view image) {
   pictures_[id] = std::string(image);
   Log("picture " + Id(id) + " " + std::string(image));
 }
+void RecordingView::SetSkinPicture(app::ControlId id, std::string_view section,
+                                   std::string_view key) {
+  pictures_[id] = std::string(section) + "/" + std::string(key);
+  Log("picture " + Id(id) + " " + pictures_[id]);
+}
 void RecordingView::SetVisible(app::ControlId id, bool visible) {
   visible_[id] = visible;
   Log("visible " + Id(id) + (visible ? " 1" : " 0"));

@@ -55,6 +55,7 @@ class RecordingView : public app::View {
 
   // ---- View ----
   void SetPicture(app::ControlId id, std::string_view image) override;
+  void SetSkinPicture(app::ControlId id, std::string_view section, std::string_view key) override;
   void SetVisible(app::ControlId id, bool visible) override;
   void SetChecked(app::ControlId id, bool checked) override;
   void SetEnabled(app::ControlId id, bool enabled) override;
