@@ -71,7 +71,8 @@ Registration reg{Command{
     "variant, the active on-board profile (0 to 2), the macro capacity in bytes and the ids of\n"
     "the lighting effects it offers. --json prints one object with the keys connected, variant,\n"
     "vendorId, productId, activeProfile, macroCapacity and effects.\n"
-    "Exit codes: 0 shown, 2 no keyboard found, 3 the keyboard does not answer.",
+    "Exit codes: 0 shown, 1 the keyboard refused the request, 2 no keyboard found, 3 the\n"
+    "keyboard does not answer.",
     Run}};
 
 }  // namespace
