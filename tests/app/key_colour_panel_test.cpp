@@ -150,3 +150,53 @@ TEST_F(KeyColourPanelTest, SlotListSelectionAndRename) {
 
 }  // namespace
 }  // namespace keysmith::test
+
+namespace keysmith::test {
+namespace {
+
+class UserColourEffectTest : public WindowTest {};
+
+TEST_F(UserColourEffectTest, SelectingTheEffectOrSwitchingThePanelOnRepaintsTheKeys) {
+  Offer({1, 20});
+  SetParameters(0, 0, {1});
+  files.WriteKeyColour(0, 0, 64, model::MakeColour(0, 255, 0), 0);
+  files.WriteKeyColour(0, 0, 110, model::MakeColour(0, 0, 255), 0);
+  files.WritePanelSwitch(true);
+  Connect(0);
+  window.OnListSelection(model::ctl::kEffectList, 1);
+  EXPECT_EQ(Sent(), (Frames{"1", "6@0:14", "2"}));
+  EXPECT_EQ(view.Frame(1058), std::optional<std::optional<model::Colour>>(model::MakeColour(0, 255, 0)));
+  EXPECT_EQ(view.Frame(app::kFnButton),
+            std::optional<std::optional<model::Colour>>(model::MakeColour(0, 0, 255)));
+  EXPECT_EQ(view.Frame(1022), std::optional<std::optional<model::Colour>>(model::kRed));
+  EXPECT_EQ(view.Frame(1000), std::optional<std::optional<model::Colour>>(model::Colour{0}));
+  EXPECT_EQ(view.Visible(model::ctl::kSlotList), true);
+
+  window.OnCommand(model::ctl::kLamp);  // off: frames cleared
+  EXPECT_FALSE(view.Frame(1058)->has_value());
+  window.OnCommand(model::ctl::kLamp);  // on again with effect 20: repainted
+  EXPECT_EQ(view.Frame(1058), std::optional<std::optional<model::Colour>>(model::MakeColour(0, 255, 0)));
+}
+
+TEST_F(UserColourEffectTest, RestoringLightingDefaultsResetsTheColourFileAndUploadsItBeforeTheBlock) {
+  Offer({1, 20});
+  SetParameters(2, 0, {20});
+  files.WritePanelSwitch(true);
+  files.WriteCurrentSlot(2, 4);
+  files.WriteKeyColour(2, 4, 64, model::MakeColour(0, 255, 0), 0);
+  Connect(2);
+  view.ScriptAnswer("MAIN_PROMPT_DEFAULT", app::MessageAnswer::yes);
+  window.OnCommand(app::kRestoreDefaultsButton);
+  const Frames sent = Sent();
+  // Effect 1 selected, then the template's slot 0 uploaded (8 chunks), then the default block.
+  ASSERT_EQ(sent.size(), 4u + 10u + 3u);
+  EXPECT_EQ(sent[1], "6@84:01");
+  EXPECT_EQ(sent[5].substr(0, 8), "17@1024:");
+  EXPECT_EQ(sent[15].substr(0, 16), "6@84:01040200FFF");
+  EXPECT_EQ(ColourFileText(2), std::string(kTemplate));
+  EXPECT_EQ(view.ListItems(model::ctl::kSlotList)[1], "Template");
+  EXPECT_EQ(view.ListSelection(model::ctl::kSlotList), 0);
+}
+
+}  // namespace
+}  // namespace keysmith::test
