@@ -34,7 +34,7 @@ int Run(Context& ctx) {
   if (status.outcome == Outcome::noKeyboard) {
     if (json)
       std::printf("{\"connected\": false, \"variant\": null, \"vendorId\": null, \"productId\": null, "
-                  "\"activeProfile\": null, \"macroCapacity\": null, \"effects\": []}\n");
+                  "\"activeProfile\": null, \"macroCapacity\": null, \"macroBytesInUse\": null, \"effects\": []}\n");
     return Fail(kExitNoKeyboard,
                 "no keyboard found (run 'keysmithctl devices' to see the HID interfaces, or use "
                 "--simulate for the emulated keyboard)");
@@ -49,9 +49,11 @@ int Run(Context& ctx) {
   const auto keys = device::GeometryOf(found->variant).keyCount;
   if (json) {
     std::printf("{\"connected\": true, \"variant\": \"%s\", \"vendorId\": %u, \"productId\": %u, "
-                "\"activeProfile\": %u, \"macroCapacity\": %u, \"effects\": [%s]}\n",
+                "\"activeProfile\": %u, \"macroCapacity\": %u, \"macroBytesInUse\": %s, "
+                "\"effects\": [%s]}\n",
                 VariantName(found->variant), unsigned{found->vendorId}, unsigned{found->productId},
                 unsigned{block.activeProfile()}, block.macroCapacityBytes(),
+                status.macroBytesInUse ? std::to_string(*status.macroBytesInUse).c_str() : "null",
                 EffectList(block, ", ").c_str());
     return kExitOk;
   }
@@ -61,6 +63,8 @@ int Run(Context& ctx) {
   std::printf("Interface:        %s\n", found->path.c_str());
   std::printf("Active profile:   %u\n", unsigned{block.activeProfile()});
   std::printf("Macro capacity:   %u bytes\n", block.macroCapacityBytes());
+  if (status.macroBytesInUse)
+    std::printf("Macro memory:     %u bytes in use\n", *status.macroBytesInUse);
   std::printf("Lighting effects: %s\n", EffectList(block, " ").c_str());
   return kExitOk;
 }
@@ -70,7 +74,7 @@ Registration reg{Command{
     "Finds the keyboard's command interface, reads its device state and prints the keyboard\n"
     "variant, the active on-board profile (0 to 2), the macro capacity in bytes and the ids of\n"
     "the lighting effects it offers. --json prints one object with the keys connected, variant,\n"
-    "vendorId, productId, activeProfile, macroCapacity and effects.\n"
+    "vendorId, productId, activeProfile, macroCapacity, macroBytesInUse and effects.\n"
     "Exit codes: 0 shown, 1 the keyboard refused the request, 2 no keyboard found, 3 the\n"
     "keyboard does not answer.",
     Run}};

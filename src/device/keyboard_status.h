@@ -1,6 +1,9 @@
 #pragma once
 // What `keysmithctl status` shows: find the keyboard, open the link, read its device state.
 
+#include <cstdint>
+#include <optional>
+
 #include "device/command_frame.h"
 #include "device/keyboard_finder.h"
 
@@ -12,6 +15,9 @@ struct KeyboardStatus {
   FoundKeyboard keyboard;          // valid unless noKeyboard
   DeviceStateBlock block;          // valid when shown
   DeviceResult result = DeviceResult::noReply;
+  // Bytes of the macro image the keyboard holds (the size its header gives; 0 without a valid
+  // header); empty when the header could not be read.
+  std::optional<uint32_t> macroBytesInUse;
 };
 
 // Connects the process-wide link, reads the device state and disconnects again.

@@ -47,7 +47,8 @@ TEST(StatusCommand, ShowsTheEmulatedKeyboardAndKeepsItsState) {
   ASSERT_EQ(run.exitCode, 0);
   EXPECT_EQ(run.out,
             "{\"connected\": true, \"variant\": \"first\", \"vendorId\": 3141, \"productId\": 30322, "
-            "\"activeProfile\": 0, \"macroCapacity\": 4096, \"effects\": [1, 2, 3, 4, 5, 6, 7, 8, 9, "
+            "\"activeProfile\": 0, \"macroCapacity\": 4096, \"macroBytesInUse\": 16, "
+            "\"effects\": [1, 2, 3, 4, 5, 6, 7, 8, 9, "
             "10, 11, 12, 13, 14, 15, 16, 17, 18, 20]}\n");
   ASSERT_TRUE(std::filesystem::exists(path));  // saved at the end
 

@@ -1,0 +1,63 @@
+// keysmithctl backup / restore: the key configuration to and from a profile file (.kbx).
+#include <cstdio>
+#include <filesystem>
+
+#include "app/profile_flows.h"
+#include "cli/command.h"
+#include "cli/session.h"
+
+namespace keysmith::cli {
+namespace {
+
+int Backup(Context& ctx) {
+  if (ctx.args.size() != 1) return Fail(kExitUsage, "backup: FILE expected");
+  Session session(ctx);
+  if (int rc = session.ConnectAndLoad(); rc != kExitOk) return rc;
+  if (!app::ExportProfile(session.state(), ctx.args[0]))
+    return Fail(kExitFailure, "cannot write " + ctx.args[0]);
+  std::printf("backed up to %s\n", ctx.args[0].c_str());
+  return kExitOk;
+}
+
+int Restore(Context& ctx) {
+  if (ctx.args.size() != 1) return Fail(kExitUsage, "restore: FILE expected");
+  Session session(ctx);
+  if (int rc = session.Connect(); rc != kExitOk) return rc;
+  app::ProfileFlowEnv env{session.state(), session.user(), {}, session.texts(),
+                          [&](std::string_view key, const std::string& text) {
+                            if (key == "PROFILE_FORMAT_ERROR")
+                              std::fprintf(stderr, "keysmithctl: %s\n", text.c_str());
+                            else
+                              session.Show(key);
+                          },
+                          {}, [&](bool p) { session.state().pendingChanges = p; }};
+  switch (app::ImportProfile(env, ctx.args[0])) {
+    case app::ImportOutcome::applied: {
+      std::error_code ec;
+      std::filesystem::remove(session.user().dataFolder / "keysmithctl-pending", ec);
+      std::printf("restored all three profiles from %s\n", ctx.args[0].c_str());
+      return kExitOk;
+    }
+    case app::ImportOutcome::applyFailed:
+      return Fail(kExitNoAnswer, "the keyboard did not accept every profile");
+    case app::ImportOutcome::refused:
+      break;
+  }
+  return kExitFailure;
+}
+
+Registration backup{Command{
+    "backup", "FILE", "save the key configuration (all profiles, macros) to a .kbx file",
+    "Writes the keyboard's key assignments of all three profiles and its macros, as the working\n"
+    "profile file holds them (including changes stored with --no-apply), to FILE.",
+    Backup}};
+
+Registration restore{Command{
+    "restore", "FILE", "load a .kbx file and write all three profiles to the keyboard",
+    "Checks FILE, makes it the configuration and writes the macros and the key tables of\n"
+    "profiles 0, 1 and 2 to the keyboard. A file that fails the checks changes nothing.\n"
+    "Exit codes: 0 restored, 1 refused file, 2 no keyboard, 3 the keyboard did not accept it.",
+    Restore}};
+
+}  // namespace
+}  // namespace keysmith::cli

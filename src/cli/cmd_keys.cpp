@@ -1,0 +1,59 @@
+// keysmithctl keys: every key of a profile that does not keep its own function.
+#include <cstdio>
+#include <string>
+
+#include "app/active_profile.h"
+#include "app/key_spec.h"
+#include "cli/command.h"
+#include "cli/json_text.h"
+#include "cli/session.h"
+#include "model/assignment.h"
+#include "model/configuration.h"
+#include "model/key_button_table.h"
+
+namespace keysmith::cli {
+namespace {
+
+int Run(Context& ctx) {
+  auto args = ctx.args;
+  int profile = -1;
+  if (!TakeProfileOption(args, &profile)) return kExitUsage;
+  const bool json = TakeFlag(args, "--json") || ctx.options.json;
+  if (!args.empty()) return Fail(kExitUsage, "keys: unexpected argument '" + args[0] + "'");
+  Session session(ctx);
+  if (int rc = session.ConnectAndLoad(); rc != kExitOk) return rc;
+  if (profile < 0) profile = app::GetActiveProfile(session.state());
+  if (profile < 0) return Fail(kExitNoAnswer, "the keyboard's active profile cannot be read");
+  std::lock_guard edit(session.config().EditLock());
+  const auto block = model::BlockOf(session.config().Editing().assignments,
+                                    static_cast<size_t>(profile));
+  std::string out = json ? "{\"profile\": " + std::to_string(profile) + ", \"keys\": [" : "";
+  bool first = true;
+  for (size_t slot = 0; slot < model::kGKeyFirstSlot + model::kGKeyCount; ++slot) {
+    const auto& record = block[slot];
+    if (record.type == model::AssignmentType::DefaultFunction) continue;
+    const std::string key = app::KeyTargetName(static_cast<model::KeySlot>(slot));
+    const std::string function = app::FunctionSpecName(record);
+    if (json) {
+      out += (first ? "" : ", ") + std::string("{\"key\": ") + JsonString(key) +
+             ", \"function\": " + JsonString(function) + "}";
+    } else {
+      out += key + std::string(key.size() < 10 ? 10 - key.size() : 1, ' ') + function + "\n";
+    }
+    first = false;
+  }
+  if (json) out += "]}\n";
+  else if (first) out = "profile " + std::to_string(profile) + ": every key keeps its own function\n";
+  std::fputs(out.c_str(), stdout);
+  return kExitOk;
+}
+
+Registration reg{Command{
+    "keys", "[--profile P] [--json]", "list the keys of a profile that do something else",
+    "Lists every key (and G1 to G9) of the profile whose function was changed, with what it does\n"
+    "in the form 'assign' takes. The profile is the keyboard's active one unless --profile is\n"
+    "given. Pending changes (--no-apply) are included.",
+    Run}};
+
+}  // namespace
+}  // namespace keysmith::cli

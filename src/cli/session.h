@@ -1,0 +1,70 @@
+#pragma once
+// What the keysmithctl commands that talk to the keyboard share: the connection (made once, as
+// the connection monitor makes it), the per-user device session lock held for the whole run so a
+// running keysmith's frames never mix with ours, the editing copy, and the apply.
+//
+// Edits go through the working profile file and the apply, as in the window. `--no-apply` keeps
+// the edit pending: the editing copy is saved to the working profile file and a marker file
+// ("keysmithctl-pending" in the data folder) says so; the next command then starts from that file
+// instead of re-reading the keyboard, and `apply` writes it.
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+#include "app/app_state.h"
+#include "cli/command.h"
+#include "platform/device_session_lock.h"
+#include "platform/paths.h"
+#include "platform/preferences.h"
+#include "storage/language.h"
+
+namespace keysmith::cli {
+
+class Session {
+ public:
+  explicit Session(const Context& ctx);
+  ~Session();
+
+  // Finds and opens the keyboard. kExitOk, or kExitNoKeyboard (message printed).
+  int Connect();
+  // Connect() and the editing copy (pending edits, else rebuilt from the keyboard).
+  int ConnectAndLoad();
+  // After an edit of the editing copy: apply it, or keep it pending with --no-apply. An edit of a
+  // profile that is not the keyboard's active one is applied with all three profiles' tables, as
+  // a restore is: the window's apply writes only the active profile, and the next command reads
+  // the keyboard back, so the edit would otherwise be lost.
+  int Commit(bool noApply, bool allProfiles = false);
+  // The apply itself (the `apply` command): a no-op success when nothing is pending.
+  int Apply(bool allProfiles = false);
+
+  bool pending() const { return state_.pendingChanges; }
+  app::AppState& state() { return state_; }
+  model::Configuration& config() { return state_.configuration; }
+  const platform::UserPaths& user() const { return user_; }
+  const model::TextLookup& texts() const { return *texts_; }
+  // Prints a language text for the user on stderr ("keysmithctl: TEXT").
+  void Show(std::string_view key) const;
+  bool progress() const { return progress_; }
+
+ private:
+  std::string PendingMarker() const;
+  const Context& ctx_;
+  app::AppState& state_;
+  platform::UserPaths user_;
+  platform::ProgramPaths program_;
+  std::unique_ptr<platform::Preferences> preferences_;
+  std::unique_ptr<storage::LanguageFiles> texts_;
+  std::unique_lock<platform::DeviceSessionLock> lock_;
+  bool progress_ = false;
+  bool connected_ = false;
+};
+
+// "--profile P" (0-2) in args, removed from them; the active profile when absent (-1 if unknown).
+// False (message printed) on a bad value.
+bool TakeProfileOption(std::vector<std::string>& args, int* profile);
+// Removes a flag from args; true when it was there.
+bool TakeFlag(std::vector<std::string>& args, std::string_view flag);
+
+}  // namespace keysmith::cli

@@ -1,0 +1,181 @@
+#include "app/profile_flows.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/app_state.h"
+#include "app/connection_monitor.h"
+#include "device/keyboard_link.h"
+#include "emu/emulated_keyboard.h"
+#include "model/configuration.h"
+#include "model/macro_image.h"
+#include "model/text_lookup.h"
+#include "platform/file_io.h"
+#include "storage/profile_file.h"
+#include "support/keyboard_test_helpers.h"
+
+namespace keysmith::app {
+namespace {
+
+using model::AssignmentType;
+namespace fs = std::filesystem;
+
+class ProfileFlowsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/keysmith-flows-XXXXXX";
+    dir = ::mkdtemp(pattern);
+    user.dataFolder = dir / "data";
+    user.configFolder = dir / "config";
+    texts.Set(model::kTextSection, "MAIN_PROMPT_INPORT", "cannot import");
+    texts.Set(model::kTextSection, "PROFILE_FORMAT_ERROR", "bad file %s");
+    texts.Set(model::kTextSection, "MACRO_NEW_PREFIX", "Macro ");
+    kb.Register();
+    ASSERT_TRUE(ConnectionMonitor(state).ConnectNow());
+    state.macroCapacity = 4096;
+  }
+  void TearDown() override {
+    device::KeyboardLink::Instance().CloseGate();
+    fs::remove_all(dir);
+  }
+  ProfileFlowEnv Env() {
+    return ProfileFlowEnv{state, user, dir / "no-template", texts,
+                          [this](std::string_view key, const std::string&) { shown.emplace_back(key); },
+                          [this] { ++refreshes; },
+                          [this](bool pending) { pendingSets.push_back(pending); }};
+  }
+  model::ConfigurationCopy ReadFile(const fs::path& path) {
+    model::ConfigurationCopy copy;
+    auto bytes = platform::ReadWholeFile(path);
+    EXPECT_TRUE(bytes && storage::DecodeProfileFile(*bytes, copy));
+    return copy;
+  }
+
+  fs::path dir;
+  platform::UserPaths user;
+  model::MapTextLookup texts;
+  AppState state;
+  emu::EmulatedKeyboard kb;
+  std::vector<std::string> shown;
+  std::vector<bool> pendingSets;
+  int refreshes = 0;
+};
+
+TEST_F(ProfileFlowsTest, TheWorkingFileMirrorsTheKeyboardsTablesAndMacros) {
+  const model::MacroList macros = {test::MakeMacro(1, u"", 3), test::MakeMacro(2, u"Two", 2)};
+  const auto sizes = model::MacroImageSizes(macros);
+  auto image = model::BuildMacroImage(macros, sizes.full, true);
+  ASSERT_TRUE(image);
+  kb.WithFirmware([&](emu::Firmware& f) {
+    std::copy(image->begin(), image->end(), f.macroSpace().begin());
+    // Profile 2: the key at matrix position 8 (Esc) plays the second macro.
+    auto t = f.keyTable(2);
+    t[24] = 0x05;
+    t[25] = 0x01;
+    t[26] = 0x01;
+  });
+  const fs::path file = dir / "working";
+  ASSERT_TRUE(BuildWorkingProfileFromKeyboard(state, file, u"Macro "));
+  const auto copy = ReadFile(file);
+  ASSERT_EQ(copy.macros.size(), 2u);
+  EXPECT_EQ(copy.macros[0].name, u"Macro 1");  // a macro without a name gets a generated one
+  EXPECT_EQ(copy.macros[1].name, u"Two");
+  EXPECT_EQ(copy.macros[1].actions, macros[1].actions);
+  size_t changed = 0;
+  for (size_t p = 0; p < 4; ++p)
+    for (const auto& r : model::BlockOf(copy.assignments, p))
+      if (r.type != AssignmentType::DefaultFunction) {
+        ++changed;
+        EXPECT_EQ(p, 2u);
+        EXPECT_EQ(r.type, AssignmentType::PlayMacro);
+        EXPECT_EQ(r.value, 2u);
+      }
+  EXPECT_EQ(changed, 1u);
+}
+
+TEST_F(ProfileFlowsTest, AFailedReadLeavesThePreviousWorkingFileAndGivesAnEmptyEditingCopy) {
+  fs::create_directories(user.dataFolder);
+  const fs::path working = user.WorkingProfileFile();
+  ASSERT_TRUE(platform::ReplaceFileContents(working, "previous"));
+  {
+    std::lock_guard edit(state.configuration.EditLock());
+    state.configuration.Editing().macros = {test::MakeMacro(1, u"x", 1)};
+  }
+  kb.DropReplies(device::CommandCode::readMacroImage, true);
+  EXPECT_FALSE(LoadWorkingProfile(Env(), false));
+  EXPECT_EQ(platform::ReadWholeFile(working), std::optional<std::string>("previous"));
+  std::lock_guard edit(state.configuration.EditLock());
+  EXPECT_TRUE(state.configuration.Editing().macros.empty());
+  EXPECT_EQ(refreshes, 1);
+  EXPECT_EQ(pendingSets, std::vector<bool>{false});
+}
+
+TEST_F(ProfileFlowsTest, LoadingKeepsTheApplyButtonWhenAsked) {
+  EXPECT_TRUE(LoadWorkingProfile(Env(), true));
+  EXPECT_TRUE(pendingSets.empty());
+  EXPECT_TRUE(fs::exists(user.WorkingProfileFile()));
+}
+
+TEST_F(ProfileFlowsTest, ExportThenImportWritesAllThreeProfilesInOrder) {
+  ASSERT_TRUE(model::StoreAssignment(state.configuration, 1, model::SlotOfKey(0x01E),
+                                     AssignmentType::SingleKey, 0, 0x030));
+  const fs::path backup = dir / "backup.kbx";
+  ASSERT_TRUE(ExportProfile(state, backup));
+  storage::MakeEmptyEditingCopy(state.configuration);
+  kb.SetRecording(true);
+  EXPECT_EQ(ImportProfile(Env(), backup), ImportOutcome::applied);
+  std::vector<int> profiles;
+  for (const auto& f : test::FramesReceived(kb))
+    if (f.command == 8 && (profiles.empty() || profiles.back() != f.offset / 378))
+      profiles.push_back(f.offset / 378);
+  EXPECT_EQ(profiles, (std::vector<int>{0, 1, 2}));
+  EXPECT_EQ(pendingSets, std::vector<bool>{false});
+  std::lock_guard edit(state.configuration.EditLock());
+  EXPECT_EQ(state.configuration.Editing().assignments[512 + model::SlotOfKey(0x01E)].value, 0x030u);
+}
+
+TEST_F(ProfileFlowsTest, AnImportThatCannotReachTheKeyboardStillEndsWithApplyDisabled) {
+  const fs::path backup = dir / "backup.kbx";
+  ASSERT_TRUE(ExportProfile(state, backup));
+  device::KeyboardLink::Instance().CloseGate();
+  EXPECT_EQ(ImportProfile(Env(), backup), ImportOutcome::applyFailed);
+  EXPECT_EQ(pendingSets, std::vector<bool>{false});
+}
+
+TEST_F(ProfileFlowsTest, ARefusedFileChangesNothing) {
+  struct Case {
+    const char* name;
+    std::string content;
+    std::vector<std::string> messages;
+  };
+  std::string valid;
+  {
+    model::ConfigurationCopy empty;
+    valid = storage::EncodeProfileFile(empty);
+  }
+  std::string badChecksum = valid;
+  badChecksum[31] = static_cast<char>(badChecksum[31] + 1);
+  const std::vector<Case> cases = {
+      {"short.kbx", valid.substr(0, 32831), {"MAIN_PROMPT_INPORT"}},
+      {"checksum.kbx", badChecksum, {"PROFILE_FORMAT_ERROR", "MAIN_PROMPT_INPORT"}},
+  };
+  ASSERT_TRUE(model::StoreAssignment(state.configuration, 0, 5, AssignmentType::FunctionKey, 0, 3));
+  for (const auto& c : cases) {
+    shown.clear();
+    const fs::path path = dir / c.name;
+    ASSERT_TRUE(platform::ReplaceFileContents(path, c.content));
+    EXPECT_EQ(ImportProfile(Env(), path), ImportOutcome::refused) << c.name;
+    EXPECT_EQ(shown, c.messages) << c.name;
+  }
+  EXPECT_TRUE(pendingSets.empty());
+  std::lock_guard edit(state.configuration.EditLock());
+  EXPECT_EQ(state.configuration.Editing().assignments[5].type, AssignmentType::FunctionKey);
+}
+
+}  // namespace
+}  // namespace keysmith::app
