@@ -127,6 +127,18 @@ TEST_F(ConfigureCommands, WithoutAKeyboardTheExitCodeSaysSo) {
   EXPECT_EQ(Run("profile", false).exitCode, 2);
 }
 
+TEST_F(ConfigureCommands, LightingChangesReachTheKeyboardAndReadBack) {
+  ASSERT_EQ(Run("lighting --profile 1 --effect 3 --brightness 2 --speed 1 --colour 10A0FF").exitCode, 0);
+  const CliRun shown = Run("--json lighting --profile 1");
+  ASSERT_EQ(shown.exitCode, 0);
+  for (const char* field : {"\"effect\": 3", "\"brightness\": 2", "\"speed\": 1",
+                            "\"colour\": \"10A0FF\""})
+    EXPECT_NE(shown.out.find(field), std::string::npos) << field << " in " << shown.out;
+  for (const char* args : {"lighting --brightness 6", "lighting --direction sideways",
+                           "lighting --colour 12345", "lighting --profile"})
+    EXPECT_EQ(Run(args).exitCode, 64) << args;
+}
+
 TEST_F(ConfigureCommands, AMacroThatDoesNotExistCannotBeAssigned) {
   EXPECT_EQ(Run("assign A macro:7").exitCode, 64);
   EXPECT_EQ(EntryOnKeyboard(0, kKeyA), kKeyA);

@@ -1,0 +1,129 @@
+// keysmithctl lighting: show the lighting of a profile, or change it field by field through the
+// same handlers the window's lighting controls call (the window's logic without a window).
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/app_state.h"
+#include "app/main_window_headless.h"
+#include "cli/command.h"
+#include "cli/json_text.h"
+#include "device/keyboard_finder.h"
+#include "model/lighting.h"
+#include "platform/paths.h"
+#include "platform/preferences.h"
+#include "storage/language.h"
+#include "storage/user_data_files.h"
+
+namespace keysmith::cli {
+namespace {
+
+using app::HeadlessResult;
+
+std::string Rgb(model::Colour c) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%02X%02X%02X", c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+  return text;
+}
+
+std::optional<int> Level(const std::string& text, int low, int high) {
+  if (text.empty() || text.size() > 3) return std::nullopt;
+  int v = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    v = v * 10 + (c - '0');
+  }
+  return v >= low && v <= high ? std::optional<int>(v) : std::nullopt;
+}
+
+struct Changes {
+  std::optional<int> profile, effect, brightness, speed, colourChoice, reportRate;
+  std::optional<bool> leftUpOrSpread, colourful;
+  std::optional<model::Colour> colour;
+};
+
+int Run(Context& ctx) {
+  Changes c;
+  bool json = ctx.options.json;
+  const auto& a = ctx.args;
+  for (size_t i = 0; i < a.size(); ++i) {
+    const std::string& opt = a[i];
+    if (opt == "--json") { json = true; continue; }
+    if (i + 1 >= a.size()) return Fail(kExitUsage, "lighting: " + opt + " needs a value");
+    const std::string& v = a[++i];
+    std::optional<int> n;
+    if (opt == "--profile" && (n = Level(v, 0, 2))) c.profile = n;
+    else if (opt == "--effect" && (n = Level(v, 1, 255))) c.effect = n;
+    else if (opt == "--brightness" && (n = Level(v, 0, 5))) c.brightness = n;
+    else if (opt == "--speed" && (n = Level(v, 0, 4))) c.speed = n;
+    else if (opt == "--colour-choice" && (n = Level(v, 0, 3))) c.colourChoice = n;
+    else if (opt == "--report-rate" && (n = Level(v, 0, 3))) c.reportRate = n;
+    else if (opt == "--direction" && (v == "left" || v == "up" || v == "out")) c.leftUpOrSpread = true;
+    else if (opt == "--direction" && (v == "right" || v == "down" || v == "in")) c.leftUpOrSpread = false;
+    else if (opt == "--colourful" && (v == "on" || v == "off")) c.colourful = v == "on";
+    else if (opt == "--colour" && v.size() == 6 && (c.colour = app::ParseColour("#" + v))) continue;
+    else return Fail(kExitUsage, "lighting: bad option or value '" + opt + " " + v + "'");
+  }
+
+  const platform::UserPaths user = platform::CurrentUserPaths();
+  const auto colourTemplate = platform::CurrentProgramPaths().ColourTemplateFile();
+  storage::PrepareDataFolder(user, colourTemplate);
+  storage::UserDataFiles files(user, colourTemplate);
+  platform::Preferences preferences(user.PreferencesFile());
+  const storage::LanguageFiles texts(platform::CurrentProgramPaths(), preferences);
+  if (!device::ConnectKeyboardLink())
+    return Fail(kExitNoKeyboard, "no keyboard found (use --simulate for the emulated keyboard)");
+  app::HeadlessMainWindow window(texts, files, app::TheAppState());
+  HeadlessResult r = window.Load(c.profile);
+  // In the order the window's panel offers them: effect first, as it decides what else applies.
+  if (r == HeadlessResult::ok && c.effect) r = window.SelectEffect(*c.effect);
+  if (r == HeadlessResult::ok && c.brightness) r = window.SetBrightness(*c.brightness);
+  if (r == HeadlessResult::ok && c.speed) r = window.SetSpeed(*c.speed);
+  if (r == HeadlessResult::ok && c.leftUpOrSpread) r = window.SetDirection(*c.leftUpOrSpread);
+  if (r == HeadlessResult::ok && c.colour) window.SetColour(*c.colour);
+  if (r == HeadlessResult::ok && c.colourful) window.SetColourful(*c.colourful);
+  if (r == HeadlessResult::ok && c.colourChoice) r = window.SetColourChoice(*c.colourChoice);
+  if (r == HeadlessResult::ok && c.reportRate) r = window.SetReportRate(*c.reportRate);
+  if (r == HeadlessResult::ok) {
+    const auto& s = window.state();
+    const auto& l = s.lighting;
+    const char* direction = l.direction == model::kDirectionLeft ? "left/up/out" : "right/down/in";
+    if (json)
+      std::printf("{\"profile\": %d, \"effect\": %d, \"brightness\": %d, \"speed\": %d, "
+                  "\"direction\": \"%s\", \"colour\": \"%s\", \"colourful\": %s, "
+                  "\"colourChoice\": %d, \"reportRate\": %d}\n",
+                  s.currentProfile, l.effect, l.brightness, l.speed, direction, Rgb(l.colour).c_str(),
+                  l.colourful ? "true" : "false", l.colourChoice, l.reportRate);
+    else
+      std::printf("profile %d: effect %d (%s), brightness %d, speed %d, direction %s, colour %s, "
+                  "colourful %s, colour choice %d, report rate %d\n",
+                  s.currentProfile, l.effect, window.EffectName(l.effect).c_str(), l.brightness,
+                  l.speed, direction, Rgb(l.colour).c_str(), l.colourful ? "on" : "off",
+                  l.colourChoice, l.reportRate);
+  }
+  device::DisconnectKeyboardLink();
+  switch (r) {
+    case HeadlessResult::ok: return kExitOk;
+    case HeadlessResult::noKeyboard: return Fail(kExitNoAnswer, "the keyboard does not answer");
+    case HeadlessResult::notOffered: return Fail(kExitFailure, "the keyboard does not offer that effect");
+    case HeadlessResult::outOfRange: return Fail(kExitUsage, "lighting: a value is out of range for this effect");
+    case HeadlessResult::unknownKey: break;
+  }
+  return kExitFailure;
+}
+
+Registration reg{Command{
+    "lighting",
+    "[--profile P] [--effect ID] [--brightness 0-5] [--speed 0-4] "
+    "[--direction left|right|up|down|out|in] [--colour RRGGBB] [--colourful on|off] "
+    "[--colour-choice 0-3] [--report-rate 0-3] [--json]",
+    "show the lighting of a profile, or change it as the window would",
+    "Without options prints the lighting of the profile (the keyboard's active one unless\n"
+    "--profile is given). Each option given is changed through the handler of the window's\n"
+    "control, in the order listed, and written to the keyboard at once.\n"
+    "Exit codes: 0 done, 1 effect not offered, 2 no keyboard, 3 no answer, 64 bad usage.",
+    Run}};
+
+}  // namespace
+}  // namespace keysmith::cli
