@@ -1,8 +1,9 @@
 // Building and parsing a full macro image (100 macros, 4000 actions in all) against the time the
 // same image spends on the wire: one 56-byte frame per millisecond plus the two bracketing frames.
-// The "wire_%" counter is the compute time per build-and-parse as a percentage of that wire time.
+// The "wire_%" counter is the elapsed time per build-and-parse as a percentage of that wire time.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstddef>
 
 #include "model/macro_image.h"
@@ -35,18 +36,19 @@ MacroList FullList() {
 void BuildAndParseMacroImage(benchmark::State& state) {
   const MacroList list = FullList();
   const MacroImageSize sizes = MacroImageSizes(list);
+  const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
     auto image = BuildMacroImage(list, sizes.full, true);
     MacroList parsed = ParseMacroImage(*image, u"Macro ");
     benchmark::DoNotOptimize(parsed.data());
   }
+  const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
   const double frames = static_cast<double>((sizes.full + kChunk - 1) / kChunk + 2);
   state.counters["image_bytes"] = static_cast<double>(sizes.full);
   state.counters["frames"] = frames;
-  // time per iteration / wire time, in percent
-  state.counters["wire_%"] = benchmark::Counter(frames * kSecondsPerFrame / 100.0,
-                                                benchmark::Counter::kIsIterationInvariantRate |
-                                                    benchmark::Counter::kInvert);
+  // Elapsed (wall) time per build-and-parse over the wire time, in percent.
+  const double perIteration = elapsed.count() / static_cast<double>(state.iterations());
+  state.counters["wire_%"] = 100.0 * perIteration / (frames * kSecondsPerFrame);
 }
 BENCHMARK(BuildAndParseMacroImage)->Unit(benchmark::kMicrosecond);
 
