@@ -1,0 +1,55 @@
+#include "app/startup.h"
+
+#include <mutex>
+
+#include "app/app_state.h"
+#include "app/main_window_port.h"
+#include "model/configuration.h"
+#include "storage/profile_file.h"
+#include "storage/user_data_files.h"
+
+namespace keysmith::app {
+
+Application::Application(AppState& state, StartupPaths paths)
+    : state_(state),
+      paths_(std::move(paths)),
+      instance_(state, paths_.runtimeDirectory),
+      monitor_(state),
+      reader_(state) {}
+
+bool Application::Start(const std::vector<std::string>& args) {
+  if (instance_.Settle(args) == SingleInstance::Decision::exit) return false;
+  state_.instance = &instance_;
+  LaunchCompanionDaemon(paths_.daemon.string());
+  return true;
+}
+
+void Application::WindowInitialised(MainWindowPort* window) {
+  state_.mainWindow = window;
+  reader_.Start();
+  monitor_.Start();
+  storage::MakeEmptyEditingCopy(state_.configuration);
+  storage::PrepareDataFolder(paths_.user, paths_.colourTemplate);
+}
+
+void Application::ShutDown(const std::function<void(bool)>& setPending) {
+  instance_.Close();
+  if (setPending) setPending(false);
+  model::Configuration& config = state_.configuration;
+  {
+    std::lock_guard edit(config.EditLock());
+    config.Editing() = model::ConfigurationCopy();
+  }
+  {
+    std::lock_guard active(config.ActiveLock());
+    config.Active() = model::ConfigurationCopy();
+  }
+}
+
+void Application::StopDeviceThreads() {
+  monitor_.Stop();
+  reader_.Stop();
+  state_.mainWindow = nullptr;
+}
+
+}  // namespace keysmith::app
