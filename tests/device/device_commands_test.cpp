@@ -238,8 +238,8 @@ TEST(DeviceCommands, NeverAnsweringKeyboardGivesNoReplyAfterFourWrites) {
   DeviceStateBlock block;
   const auto start = Clock::now();
   EXPECT_EQ(ReadDeviceState(block), DeviceResult::noReply);
-  // About 4 × 300 ms; the time-outs are counted in whole milliseconds, so allow for rounding.
-  EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(4 * 290));
+  // Four full read time-outs: the waits round what is left up, so none ends early.
+  EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(4 * 300));
   const auto sent = link.Sent();
   ASSERT_EQ(sent.size(), 4u);
   for (const auto& f : sent) EXPECT_EQ(f, sent[0]);
