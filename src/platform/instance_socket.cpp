@@ -110,7 +110,12 @@ InstanceLock::Result InstanceLock::TryAcquire(const std::string& path) {
 }
 
 void InstanceLock::Release() {
-  if (fd_ >= 0) ::close(fd_);  // closing the descriptor drops the flock
+  if (fd_ >= 0) {
+    // Unlock explicitly: a child forked meanwhile (the companion daemon's launch) holds a copy of
+    // the descriptor until it execs, and closing ours alone would leave the lock held until then.
+    ::flock(fd_, LOCK_UN);
+    ::close(fd_);
+  }
   fd_ = -1;
 }
 
