@@ -38,6 +38,9 @@ std::optional<uint32_t> ParseInRange(std::string_view text, uint32_t low, uint32
 }
 
 std::string_view NameSuffix(model::KeyId key) {
+  // Records are kept per slot, and a plain scan code and an E0 key can share one (0x09D and
+  // 0x11D): the name belongs to the KeyId the slot stands for, never to its alias.
+  if (model::KeyOfSlot(model::SlotOfKey(key)) != key) return {};
   const model::KeyInfoRecord* record = model::KeyRecord(key);
   if (!record || record->languageKey.substr(0, kKeyNamePrefix.size()) != kKeyNamePrefix) return {};
   return record->languageKey.substr(kKeyNamePrefix.size());

@@ -59,6 +59,9 @@ TEST(KeySpec, FunctionsAndTheirNames) {
       {"stop-macro", FunctionSpec{AssignmentType::StopMacro, 0, 0}},
       {"key:B", FunctionSpec{AssignmentType::SingleKey, 0, 0x030}},
       {"key:lshift", FunctionSpec{AssignmentType::SingleKey, 0, 0x02A}},
+      {"key:RCTRL", FunctionSpec{AssignmentType::SingleKey, 0, 0x11D}},  // not its alias 0x09D
+      {"key:0x11D", FunctionSpec{AssignmentType::SingleKey, 0, 0x11D}},
+      {"key:0x09D", FunctionSpec{AssignmentType::SingleKey, 0, 0x09D}},
       {"mouse:left", FunctionSpec{AssignmentType::SingleKey, 0, 0x171}},
       {"mouse:wheel-down", FunctionSpec{AssignmentType::SingleKey, 0, 0x162}},
       {"media:0", FunctionSpec{AssignmentType::Multimedia, 0, 0}},
