@@ -1,6 +1,7 @@
 // keysmithctl lighting: show the lighting of a profile, or change it field by field through the
 // same handlers the window's lighting controls call (the window's logic without a window).
 #include <cstdio>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "cli/json_text.h"
 #include "device/keyboard_finder.h"
 #include "model/lighting.h"
+#include "platform/device_session_lock.h"
 #include "platform/paths.h"
 #include "platform/preferences.h"
 #include "storage/language.h"
@@ -72,6 +74,8 @@ int Run(Context& ctx) {
   storage::UserDataFiles files(user, colourTemplate);
   platform::Preferences preferences(user.PreferencesFile());
   const storage::LanguageFiles texts(platform::CurrentProgramPaths(), preferences);
+  // Held for the whole run, so a running keysmith's transfers never come between ours.
+  std::lock_guard session(platform::DeviceSessionLock::Instance());
   if (!device::ConnectKeyboardLink())
     return Fail(kExitNoKeyboard, "no keyboard found (use --simulate for the emulated keyboard)");
   app::HeadlessMainWindow window(texts, files, app::TheAppState());
