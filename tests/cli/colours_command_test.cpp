@@ -1,7 +1,6 @@
 // keysmithctl colours as a user runs it, against the emulated keyboard of --simulate, with the
 // user's files in a folder of the test's own.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -11,15 +10,13 @@
 #include <string>
 
 #include "emu/state_file.h"
+#include "support/run_command.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct CliRun {
-  int exitCode = -1;
-  std::string out;
-};
+using CliRun = keysmith::test::CommandRun;
 
 class ColoursCommand : public ::testing::Test {
  protected:
@@ -31,18 +28,9 @@ class ColoursCommand : public ::testing::Test {
   void TearDown() override { fs::remove_all(dir_); }
 
   CliRun Run(const std::string& args) {
-    const std::string command = "KEYSMITH_NO_HIDRAW=1 XDG_DATA_HOME='" + dir_.string() +
-                                "/data' XDG_CONFIG_HOME='" + dir_.string() + "/config' " +
-                                std::string(KEYSMITH_BINARY_DIR) + "/keysmithctl --simulate=" +
-                                (dir_ / "kb.state").string() + " " + args + " 2>/dev/null";
-    CliRun run;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return run;
-    char buffer[512];
-    while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) run.out.append(buffer, n);
-    const int status = ::pclose(pipe);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+    return keysmith::test::RunKeysmithctl(
+        "--simulate='" + (dir_ / "kb.state").string() + "' " + args,
+        "XDG_DATA_HOME='" + dir_.string() + "/data' XDG_CONFIG_HOME='" + dir_.string() + "/config'");
   }
 
   std::string ColourFile(int profile) {

@@ -1,7 +1,6 @@
 // The keysmithctl commands that change the keyboard's configuration, run as a user runs them
 // against the emulated keyboard of --simulate, whose memory is then read from its state file.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -11,15 +10,13 @@
 #include <vector>
 
 #include "emu/emulated_keyboard.h"
+#include "support/run_command.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct CliRun {
-  int exitCode = -1;
-  std::string out;
-};
+using CliRun = keysmith::test::CommandRun;
 
 class ConfigureCommands : public ::testing::Test {
  protected:
@@ -31,20 +28,10 @@ class ConfigureCommands : public ::testing::Test {
 
   // Each run is a new process with its own data folder and the keyboard's memory in a state file.
   CliRun Run(const std::string& args, bool simulate = true) {
-    const std::string command =
-        "KEYSMITH_NO_HIDRAW=1 XDG_DATA_HOME='" + (dir / "data").string() + "' XDG_CONFIG_HOME='" +
-        (dir / "config").string() + "' XDG_RUNTIME_DIR='" + dir.string() + "' " +
-        std::string(KEYSMITH_BINARY_DIR) + "/keysmithctl " +
-        (simulate ? "--simulate='" + (dir / "kb.state").string() + "' " : std::string()) + args +
-        " 2>/dev/null";
-    CliRun run;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return run;
-    char buffer[512];
-    while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) run.out.append(buffer, n);
-    const int status = ::pclose(pipe);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+    return keysmith::test::RunKeysmithctl(
+        (simulate ? "--simulate='" + (dir / "kb.state").string() + "' " : std::string()) + args,
+        "XDG_DATA_HOME='" + (dir / "data").string() + "' XDG_CONFIG_HOME='" +
+            (dir / "config").string() + "' XDG_RUNTIME_DIR='" + dir.string() + "'");
   }
 
   // The three bytes at the matrix position whose default entry is `defaultEntry`, in `profile`.

@@ -1,28 +1,15 @@
 // keysmithctl's HID commands, run as a user runs them.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <string>
+
+#include "support/run_command.h"
 
 namespace {
 
-struct CtlRun {
-  int exitCode;
-  std::string out;
-};
+using CtlRun = keysmith::test::CommandRun;
 
-CtlRun Keysmithctl(const std::string& args) {
-  const std::string command = std::string("KEYSMITH_NO_HIDRAW=1 '") + KEYSMITH_BINARY_DIR +
-                              "/keysmithctl' " + args + " 2>/dev/null";
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr) return {-1, ""};
-  std::string out;
-  char chunk[4096];
-  while (size_t n = std::fread(chunk, 1, sizeof chunk, pipe)) out.append(chunk, n);
-  const int status = ::pclose(pipe);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
-}
+CtlRun Keysmithctl(const std::string& args) { return keysmith::test::RunKeysmithctl(args); }
 
 std::string Data(const char* name) { return std::string("'") + KEYSMITH_TEST_DATA + "/hid/" + name + "'"; }
 

@@ -1,32 +1,18 @@
 // keysmithctl status as a user runs it, against the emulated keyboard of --simulate.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
 #include "emu/state_file.h"
+#include "support/run_command.h"
 
 namespace {
 
-struct CliRun {
-  int exitCode = -1;
-  std::string out;
-};
+using CliRun = keysmith::test::CommandRun;
 
-CliRun Keysmithctl(const std::string& args) {
-  const std::string command =
-      "KEYSMITH_NO_HIDRAW=1 " + std::string(KEYSMITH_BINARY_DIR) + "/keysmithctl " + args + " 2>/dev/null";
-  CliRun run;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (!pipe) return run;
-  char buffer[512];
-  while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) run.out.append(buffer, n);
-  const int status = ::pclose(pipe);
-  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
-}
+CliRun Keysmithctl(const std::string& args) { return keysmith::test::RunKeysmithctl(args); }
 
 std::string StatePath() {
   return (std::filesystem::temp_directory_path() /
