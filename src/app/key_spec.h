@@ -32,7 +32,7 @@ struct FunctionSpec {
   friend bool operator==(const FunctionSpec&, const FunctionSpec&) = default;
 };
 std::optional<FunctionSpec> ParseFunctionSpec(std::string_view text);
-// The spec form of a record (type 3 and 6 and unknown types come out as "type:N").
+// The command-line form of a record (type 3 and 6 and unknown types come out as "type:N").
 std::string FunctionSpecName(const model::KeyAssignment& record);
 
 }  // namespace keysmith::app
