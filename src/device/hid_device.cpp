@@ -7,12 +7,13 @@
 #include <new>
 #include <optional>
 
+#include "platform/deadline.h"
 #include "platform/hid_descriptor.h"
 
 namespace keysmith::device {
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using platform::Clock;
 namespace hid = platform;
 
 // What an in-flight transfer must keep alive: the channel and the input report buffer that
@@ -56,13 +57,6 @@ std::shared_ptr<hid::HidBackend> BackendFor(std::string_view path) {
 int TimeoutForPoll(uint32_t timeoutMs) {
   if (timeoutMs == kInfinite) return hid::kInfiniteTimeout;
   return static_cast<int>(std::min<uint32_t>(timeoutMs, 0x7FFFFFFF));
-}
-
-// Rounded up: a wait must not end before its deadline.
-int Remaining(std::optional<Clock::time_point> deadline) {
-  if (!deadline) return hid::kInfiniteTimeout;
-  auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now()).count();
-  return static_cast<int>(std::clamp<long long>(left, 0, 0x7FFFFFFF));
 }
 
 }  // namespace
@@ -276,7 +270,8 @@ bool HidDevice::Impl::Read(OpenState& s, std::span<uint8_t> buffer, uint32_t tim
     const auto target = withoutIds ? buffer.subspan(1) : buffer;
     // The first wait is the caller's time-out as given; a report of another collection only
     // shortens what is left of it.
-    const auto r = s.channel->read(target, first ? TimeoutForPoll(timeoutMs) : Remaining(deadline),
+    const auto r = s.channel->read(target, first ? TimeoutForPoll(timeoutMs)
+                                                         : platform::MillisecondsUntil(deadline),
                                    readAbort);
     if (r.status != hid::IoStatus::ok) return false;
     size_t n = std::min(r.bytes, target.size());

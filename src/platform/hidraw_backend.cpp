@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "platform/deadline.h"
 #include "platform/hid_descriptor.h"
 
 namespace keysmith::platform {
@@ -98,15 +99,6 @@ std::optional<NodeInfo> ReadNodeInfo(const std::string& sysClassDir, unsigned no
   return info;
 }
 
-using Clock = std::chrono::steady_clock;
-
-// Milliseconds left until the deadline, rounded up, for poll(); -1 without a deadline.
-int Remaining(std::optional<Clock::time_point> deadline) {
-  if (!deadline) return -1;
-  auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now()).count();
-  return static_cast<int>(std::clamp<long long>(left, 0, 0x7FFFFFFF));
-}
-
 // One hidraw node. read() and write() are plain synchronous system calls made only after poll()
 // says the node is ready, so nothing is left in flight when they return: a transfer that ends by
 // time-out or abort never writes into the caller's buffer afterwards (unlike an overlapped
@@ -141,7 +133,7 @@ class HidrawChannel final : public HidChannel {
     if (timeoutMs >= 0) deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
       pollfd fds[2] = {{abort.fd(), POLLIN, 0}, {fd_, events, 0}};
-      int r = ::poll(fds, 2, Remaining(deadline));
+      int r = ::poll(fds, 2, MillisecondsUntil(deadline));
       if (r < 0) {
         if (errno == EINTR) continue;
         return {IoStatus::failed, 0};
