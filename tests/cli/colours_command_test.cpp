@@ -5,28 +5,21 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "emu/state_file.h"
 #include "support/run_command.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 using CliRun = keysmith::test::CommandRun;
+using keysmith::testing::ScratchDir;
 
 class ColoursCommand : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("ks_colours_" + std::to_string(::getpid()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   CliRun Run(const std::string& args) {
     return keysmith::test::RunKeysmithctl(
         "--simulate='" + (dir_ / "kb.state").string() + "' " + args,
@@ -34,11 +27,12 @@ class ColoursCommand : public ::testing::Test {
   }
 
   std::string ColourFile(int profile) {
-    std::ifstream in(dir_ / "data" / "NOVA ARC K7" / ("UserDengColor_" + std::to_string(profile) + ".userd"));
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return ScratchDir::Read(dir_ / "data" / "NOVA ARC K7" /
+                            ("UserDengColor_" + std::to_string(profile) + ".userd"));
   }
 
-  fs::path dir_;
+  ScratchDir scratch_;
+  const fs::path& dir_ = scratch_.path();
 };
 
 TEST_F(ColoursCommand, SetPaintsOneKeyOnTheKeyboardAndInTheColourFile) {

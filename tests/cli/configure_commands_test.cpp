@@ -11,6 +11,7 @@
 
 #include "emu/emulated_keyboard.h"
 #include "support/run_command.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
@@ -20,11 +21,8 @@ using CliRun = keysmith::test::CommandRun;
 
 class ConfigureCommands : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/keysmith-ctl-XXXXXX";
-    dir = ::mkdtemp(pattern);
-  }
-  void TearDown() override { fs::remove_all(dir); }
+  // The folder is also the runs' XDG_RUNTIME_DIR, which only counts when private to its owner.
+  void SetUp() override { fs::permissions(dir, fs::perms::owner_all, fs::perm_options::replace); }
 
   // Each run is a new process with its own data folder and the keyboard's memory in a state file.
   CliRun Run(const std::string& args, bool simulate = true) {
@@ -53,7 +51,8 @@ class ConfigureCommands : public ::testing::Test {
     return entry;
   }
 
-  fs::path dir;
+  keysmith::testing::ScratchDir scratch;
+  const fs::path& dir = scratch.path();
 };
 
 const std::vector<uint8_t> kKeyA = {0x02, 0x02, 0x04};
