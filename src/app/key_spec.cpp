@@ -37,13 +37,36 @@ std::optional<uint32_t> ParseInRange(std::string_view text, uint32_t low, uint32
   return value;
 }
 
-std::string_view NameSuffix(model::KeyId key) {
+std::string_view LanguageSuffix(model::KeyId key) {
   // Records are kept per slot, and a plain scan code and an E0 key can share one (0x09D and
   // 0x11D): the name belongs to the KeyId the slot stands for, never to its alias.
   if (model::KeyOfSlot(model::SlotOfKey(key)) != key) return {};
   const model::KeyInfoRecord* record = model::KeyRecord(key);
   if (!record || record->languageKey.substr(0, kKeyNamePrefix.size()) != kKeyNamePrefix) return {};
   return record->languageKey.substr(kKeyNamePrefix.size());
+}
+
+// The script name of every KeyId, empty where it has none. Two keys in different slots can carry
+// the same language key (0x036 and 0x136 are both "RSHIFT"); the name goes to the first of them
+// only, so that a name always reads back as the key it was printed for.
+const std::array<std::string_view, kLastKeyId + 1>& KeyNames() {
+  static const auto names = [] {
+    std::array<std::string_view, kLastKeyId + 1> table{};
+    for (model::KeyId key = 1; key <= kLastKeyId; ++key) {
+      const std::string_view suffix = LanguageSuffix(key);
+      if (suffix.empty()) continue;
+      bool taken = false;
+      for (model::KeyId earlier = 1; earlier < key && !taken; ++earlier)
+        taken = table[earlier] == suffix;
+      if (!taken) table[key] = suffix;
+    }
+    return table;
+  }();
+  return names;
+}
+
+std::string_view NameSuffix(model::KeyId key) {
+  return key <= kLastKeyId ? KeyNames()[key] : std::string_view{};
 }
 
 struct MouseName {

@@ -62,6 +62,8 @@ TEST(KeySpec, FunctionsAndTheirNames) {
       {"key:RCTRL", FunctionSpec{AssignmentType::SingleKey, 0, 0x11D}},  // not its alias 0x09D
       {"key:0x11D", FunctionSpec{AssignmentType::SingleKey, 0, 0x11D}},
       {"key:0x09D", FunctionSpec{AssignmentType::SingleKey, 0, 0x09D}},
+      {"key:RSHIFT", FunctionSpec{AssignmentType::SingleKey, 0, 0x036}},  // 0x136 shares the name
+      {"key:0x136", FunctionSpec{AssignmentType::SingleKey, 0, 0x136}},  // printed as 0x136
       {"mouse:left", FunctionSpec{AssignmentType::SingleKey, 0, 0x171}},
       {"mouse:wheel-down", FunctionSpec{AssignmentType::SingleKey, 0, 0x162}},
       {"media:0", FunctionSpec{AssignmentType::Multimedia, 0, 0}},
