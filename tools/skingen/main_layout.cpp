@@ -9,7 +9,7 @@ namespace {
 
 void Add(Window& w, const char* key, Kind kind, QRect r, Look look = Look::none,
          const QString& legend = {}) {
-  w.controls.push_back({key, kind, r, look, legend, false});
+  w.controls.push_back({key, kind, r, look, legend, false, {}});
 }
 
 void AddTitleAndBars(Window& w) {
@@ -37,15 +37,15 @@ void AddTitleAndBars(Window& w) {
     w.controls.push_back({key, Kind::B, QRect(986 + i * 52, 64, 48, 36), Look::rateButton,
                           rates[i], false});
   }
-  w.panels.push_back({{kMargin, 56, kMainW - 2 * kMargin, 52}, "", false});
+  w.panels.push_back({{kMargin, 56, kMainW - 2 * kMargin, 52}, "", false, {}});
 }
 
 void AddLightingPanel(Window& w) {
   const int top = 504;
-  w.panels.push_back({{kMargin, top, 282, 184}, "", false});
-  w.panels.push_back({{318, top, 314, 184}, "", false});
-  w.panels.push_back({{640, top, 200, 184}, "", false});
-  w.panels.push_back({{848, top, kMainW - kMargin - 848, 184}, "", false});
+  w.panels.push_back({{kMargin, top, 282, 184}, "", false, {}});
+  w.panels.push_back({{318, top, 314, 184}, "", false, {}});
+  w.panels.push_back({{640, top, 200, 184}, "", false, {}});
+  w.panels.push_back({{848, top, kMainW - kMargin - 848, 184}, "", false, {}});
 
   // Lamp (the panel's switch), its label and the effect list.
   Add(w, "CONTROL_DengStatic", Kind::P, {110, 530, 186, 22});
@@ -140,7 +140,7 @@ Window MainWindow() {
   w.size = QSize(kMainW, kMainH);
   w.title = "NOVA ARC K7";
   w.imageSets = {{"main_normal.jpg", "main_over.jpg", "main_down.jpg", "main_disable.jpg", ""}};
-  w.panels.push_back({KeyboardPlate(), "", true});
+  w.panels.push_back({KeyboardPlate(), "", true, {}});
   AddTitleAndBars(w);
   AddKeyboard(w);
   AddLightingPanel(w);

@@ -41,6 +41,7 @@ struct Control {
   Look look = Look::none;
   QString legend;  // key legend, icon name or rate
   bool keyButton = false;  // a button of the keyboard view
+  QString page = {};  // key editor: the page the control belongs to ("" on every page)
 };
 
 // A decorative panel of the background: a framed area with an optional small heading.
@@ -48,6 +49,7 @@ struct Panel {
   QRect rect;
   QString heading;
   bool inset = false;  // a darker well (the keyboard plate, lists)
+  QString page = {};   // key editor: the page it belongs to ("" on every page)
 };
 
 // One set of full-window state images: normal, hover, pressed, disabled (file names).

@@ -66,7 +66,13 @@ void PaintMainDecor(QPainter& p) {
   }
 }
 
-void PaintBackground(QPainter& p, const Window& w) {
+// Whether something of the key editor's page `owner` shows on `page` (G9's macro page is the
+// macro page with the other views disabled).
+bool OnPage(const QString& owner, const QString& page) {
+  return owner.isEmpty() || owner == page || (owner == "macro" && page == "macro2");
+}
+
+void PaintBackground(QPainter& p, const Window& w, const QString& page) {
   const QRectF all(0, 0, w.size.width(), w.size.height());
   p.fillRect(all, pal::kWindow);
   // Body with a lighter title strip and an accent rule under it.
@@ -88,7 +94,9 @@ void PaintBackground(QPainter& p, const Window& w) {
     p.setPen(pal::kText);
     p.drawText(QRect(24, 0, w.size.width() - 48, titleH), Qt::AlignVCenter, w.title);
   }
-  for (const Panel& panel : w.panels) PaintPanel(p, panel);
+  for (const Panel& panel : w.panels) {
+    if (OnPage(panel.page, page)) PaintPanel(p, panel);
+  }
   if (IsMain(w)) PaintMainDecor(p);
 }
 
@@ -332,9 +340,9 @@ QImage RenderWindow(const Window& w, State state, const QString& page) {
   QPainter p(&img);
   p.setRenderHint(QPainter::Antialiasing);
   p.setRenderHint(QPainter::TextAntialiasing);
-  PaintBackground(p, w);
+  PaintBackground(p, w, page);
   for (const Control& c : w.controls) {
-    if (c.kind == Kind::B) PaintControl(p, c, state, page);
+    if (c.kind == Kind::B && OnPage(c.page, page)) PaintControl(p, c, state, page);
   }
   return img;
 }
