@@ -28,7 +28,7 @@ Window ProfileWindow() {
   w.background = "Profile_normal.jpg";
   w.mask = "Profile_mask.png";
   w.size = QSize(600, 360);
-  w.title = "Profiles";
+  w.title = "layers";
   // The disabled and checked looks of this dialog are the pressed and normal pictures.
   w.imageSets = {{"Profile_normal.jpg", "Profile_over.jpg", "Profile_down.jpg",
                   "Profile_down.jpg", ""}};
@@ -53,7 +53,7 @@ Window UpdateWindow() {
   w.background = "update_normal.jpg";
   w.mask = "update_mask.png";
   w.size = QSize(480, 260);
-  w.title = "Firmware and backup";
+  w.title = "chip";
   // One picture for the normal state, the other for every other state.
   w.imageSets = {{"update_normal.jpg", "update_over.jpg", "update_over.jpg", "update_over.jpg",
                   ""}};

@@ -66,20 +66,36 @@ void WriteIni(const Window& w, const QString& dir) {
   }
 }
 
+struct StateImage {
+  QString name;
+  State state;
+  QString page;
+  const char* look;
+};
+
 // Each distinct file of a window's image sets, drawn in the first state that names it.
-void WriteStateImages(const Window& w, const QString& dir) {
-  std::set<QString> written;
+std::vector<StateImage> StateImages(const Window& w) {
+  std::vector<StateImage> out;
+  std::set<QString> seen;
   for (const ImageSet& set : w.imageSets) {
-    const std::pair<QString, State> files[] = {{set.normal, State::normal},
-                                               {set.over, State::over},
-                                               {set.down, State::down},
-                                               {set.disable, State::disabled}};
-    for (const auto& [name, state] : files) {
-      if (!written.insert(name).second) continue;
-      Save(RenderWindow(w, state, set.page), dir + "/" + name);
+    const StateImage files[] = {{set.normal, State::normal, set.page, "normal"},
+                                {set.over, State::over, set.page, "hover"},
+                                {set.down, State::down, set.page, "pressed"},
+                                {set.disable, State::disabled, set.page, "disabled"}};
+    for (const StateImage& f : files) {
+      if (seen.insert(f.name).second) out.push_back(f);
     }
   }
-  if (!written.count(w.background)) Save(RenderWindow(w, State::normal), dir + "/" + w.background);
+  return out;
+}
+
+void WriteStateImages(const Window& w, const QString& dir) {
+  bool backgroundWritten = false;
+  for (const StateImage& f : StateImages(w)) {
+    Save(RenderWindow(w, f.state, f.page), dir + "/" + f.name);
+    backgroundWritten = backgroundWritten || f.name == w.background;
+  }
+  if (!backgroundWritten) Save(RenderWindow(w, State::normal), dir + "/" + w.background);
   Save(RenderMask(w), dir + "/" + w.mask);
 }
 
@@ -131,18 +147,19 @@ QImage Sheet(const std::vector<Tile>& tiles, int columns, double scale) {
   return sheet;
 }
 
-std::vector<Tile> StateTiles(const Window& w, const ImageSet& set) {
-  return {{set.normal + " (normal)", RenderWindow(w, State::normal, set.page)},
-          {set.over + " (hover)", RenderWindow(w, State::over, set.page)},
-          {set.down + " (pressed)", RenderWindow(w, State::down, set.page)},
-          {set.disable + " (disabled)", RenderWindow(w, State::disabled, set.page)}};
+std::vector<Tile> StateTiles(const Window& w) {
+  std::vector<Tile> tiles;
+  for (const StateImage& f : StateImages(w)) {
+    tiles.push_back({QString("%1 (%2)").arg(f.name, f.look), RenderWindow(w, f.state, f.page)});
+  }
+  return tiles;
 }
 
 void WriteGallery(const QString& dir) {
   QDir().mkpath(dir);
   const Window main = MainWindow();
   Save(RenderWindow(main, State::normal), dir + "/main_window.png");
-  Save(Sheet(StateTiles(main, main.imageSets.front()), 2, 0.5), dir + "/main_states.png");
+  Save(Sheet(StateTiles(main), 2, 0.5), dir + "/main_states.png");
   // A close view of the keyboard's left part in each state, at full size.
   std::vector<Tile> close;
   const QRect corner(28, 114, 520, 200);
@@ -160,7 +177,7 @@ void WriteGallery(const QString& dir) {
   Save(Sheet(pages, 3, 0.5), dir + "/composite_pages.png");
   std::vector<Tile> dialogs;
   for (const Window& w : {ProfileWindow(), UpdateWindow()}) {
-    for (Tile& t : StateTiles(w, w.imageSets.front())) dialogs.push_back(std::move(t));
+    for (Tile& t : StateTiles(w)) dialogs.push_back(std::move(t));
   }
   Save(Sheet(dialogs, 4, 0.5), dir + "/dialogs_states.png");
   std::vector<Tile> singles;

@@ -138,7 +138,6 @@ Window MainWindow() {
   w.background = "main_normal.jpg";
   w.mask = "main_mask.png";
   w.size = QSize(kMainW, kMainH);
-  w.title = "NOVA ARC K7";
   w.imageSets = {{"main_normal.jpg", "main_over.jpg", "main_down.jpg", "main_disable.jpg", ""}};
   w.panels.push_back({KeyboardPlate(), "", true, {}});
   AddTitleAndBars(w);

@@ -74,7 +74,7 @@ struct Window {
   std::vector<Control> controls;
   std::vector<Panel> panels;
   std::vector<ImageSet> imageSets;
-  QString title;  // drawn in the title strip
+  QString title;  // a dialog's title icon, drawn beside the brand
 };
 
 // The windows of the skin.

@@ -17,6 +17,8 @@ constexpr double kWindowRadius = 14;
 
 bool IsMain(const Window& w) { return w.skinFile == "Main.ini"; }
 
+void PaintLogo(QPainter& p, const Control& c, State s);
+
 // ---- background -------------------------------------------------------------------------------
 
 void PaintPanel(QPainter& p, const Panel& panel) {
@@ -90,9 +92,10 @@ void PaintBackground(QPainter& p, const Window& w, const QString& page) {
   rule.setColorAt(1, QColor(pal::kAccent.red(), pal::kAccent.green(), pal::kAccent.blue(), 0));
   p.fillRect(QRectF(1, titleH, w.size.width() - 2, 2), rule);
   if (!w.title.isEmpty() && !IsMain(w)) {
-    p.setFont(pal::Font(16, true));
-    p.setPen(pal::kText);
-    p.drawText(QRect(24, 0, w.size.width() - 48, titleH), Qt::AlignVCenter, w.title);
+    // The dialogs carry the brand, not words: their texts come from the language files.
+    const Control brand{"", Kind::B, QRect(20, 8, 300, 32), Look::logo, {}, false, {}};
+    PaintLogo(p, brand, State::normal);
+    DrawIcon(p, w.title, QRectF(w.size.width() - 52, 10, 30, 30), pal::kTextDim);
   }
   for (const Panel& panel : w.panels) {
     if (OnPage(panel.page, page)) PaintPanel(p, panel);
@@ -123,14 +126,17 @@ CapColours CapFor(State s, bool macroKey) {
   }
 }
 
-// The legend's font: big for one character, smaller for words, shrunk to fit the cap.
+// The legend's font: big for one character, bold words where they fit, else regular and, as a
+// last resort, smaller.
 QFont LegendFont(const QString& line, double width, bool twoLines) {
-  double size = line.size() <= 1 ? 17 : line.size() <= 3 ? 13 : 11.5;
-  if (twoLines) size = 13;
-  QFont f = pal::Font(size, line.size() <= 3);
-  while (size > 8 && QFontMetricsF(f).horizontalAdvance(line) > width - 8) {
+  const double room = width - 6;
+  double size = twoLines ? 12.5 : line.size() <= 1 ? 17 : 12;
+  QFont f = pal::Font(size, true);
+  if (QFontMetricsF(f).horizontalAdvance(line) <= room) return f;
+  f = pal::Font(size, false);
+  while (size > 9 && QFontMetricsF(f).horizontalAdvance(line) > room) {
     size -= 0.5;
-    f = pal::Font(size, line.size() <= 3);
+    f = pal::Font(size, false);
   }
   return f;
 }
