@@ -7,6 +7,8 @@ namespace keysmith::platform {
 
 std::string_view ProgramVersion() { return KEYSMITH_VERSION; }
 
+std::string_view DesktopAppId() { return KEYSMITH_APP_ID; }
+
 std::string VersionLine(std::string_view program) {
   std::string line(program);
   line += ' ';

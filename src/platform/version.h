@@ -10,6 +10,10 @@ namespace keysmith::platform {
 // "MAJOR.MINOR.PATCH".
 std::string_view ProgramVersion();
 
+// Desktop file id (without ".desktop"), icon name and AppStream id of the desktop program, for
+// QGuiApplication::setDesktopFileName and QIcon::fromTheme.
+std::string_view DesktopAppId();
+
 // The line --version prints, "<program> <version>", the form help2man reads.
 std::string VersionLine(std::string_view program);
 
