@@ -2,7 +2,6 @@
 
 #include <QPainterPath>
 #include <QPolygonF>
-
 #include <cmath>
 
 #include "palette.h"
@@ -143,8 +142,7 @@ void DrawIcon(QPainter& p, const QString& name, const QRectF& r, const QColor& c
       p.drawPolygon(sheet);
     }
   } else if (name == "chip") {  // a chip with pins: firmware
-    p.drawRoundedRect(QRectF(m.x() - a * 0.4, m.y() - a * 0.4, a * 0.8, a * 0.8), a * 0.1,
-                      a * 0.1);
+    p.drawRoundedRect(QRectF(m.x() - a * 0.4, m.y() - a * 0.4, a * 0.8, a * 0.8), a * 0.1, a * 0.1);
     for (int i = -1; i <= 1; ++i) {
       const double t = i * a * 0.22;
       p.drawLine(m + QPointF(t, -a * 0.4), m + QPointF(t, -a * 0.62));

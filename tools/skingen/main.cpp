@@ -11,7 +11,6 @@
 #include <QPainter>
 #include <QSaveFile>
 #include <QTextStream>
-
 #include <cstdio>
 #include <set>
 
@@ -55,8 +54,8 @@ void WriteIni(const Window& w, const QString& dir) {
   if (w.skinFile == "Main.ini") {
     out << "\n[BUTTONINFO2]\n";
     for (const ArrowCell& cell : ArrowCells()) {
-      out << QString::fromStdString(cell.originKey) << "="
-          << Placement(cell.rect.translated(1, 1)) << "\n";
+      out << QString::fromStdString(cell.originKey) << "=" << Placement(cell.rect.translated(1, 1))
+          << "\n";
     }
   }
   out.flush();
@@ -140,8 +139,8 @@ QImage Sheet(const std::vector<Tile>& tiles, int columns, double scale) {
     const int y = gap + static_cast<int>(i / columns) * (cellH + captionH + gap);
     p.setPen(palette::kTextDim);
     p.drawText(QRect(x, y, cellW, captionH), Qt::AlignLeft | Qt::AlignVCenter, tiles[i].caption);
-    const QImage scaled = tiles[i].image.scaled(tiles[i].image.size() * scale,
-                                                Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    const QImage scaled = tiles[i].image.scaled(tiles[i].image.size() * scale, Qt::KeepAspectRatio,
+                                                Qt::SmoothTransformation);
     p.drawImage(x, y + captionH, scaled);
   }
   return sheet;
@@ -163,8 +162,10 @@ void WriteGallery(const QString& dir) {
   // A close view of the keyboard's left part in each state, at full size.
   std::vector<Tile> close;
   const QRect corner(28, 114, 520, 200);
-  for (auto [caption, state] : {std::pair{"normal", State::normal}, {"hover", State::over},
-                                {"pressed", State::down}, {"disabled", State::disabled}}) {
+  for (auto [caption, state] : {std::pair{"normal", State::normal},
+                                {"hover", State::over},
+                                {"pressed", State::down},
+                                {"disabled", State::disabled}}) {
     close.push_back({caption, RenderWindow(main, state).copy(corner)});
   }
   Save(Sheet(close, 2, 1.0), dir + "/main_keys_states.png");

@@ -4,7 +4,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
-
 #include <cmath>
 #include <stdexcept>
 
@@ -113,8 +112,8 @@ QImage Colourful(bool on) {
   const double rad = track.height() / 2;
   if (on) {
     QLinearGradient g(track.topLeft(), track.topRight());
-    const QColor hues[] = {Qt::red, QColor(255, 160, 0), Qt::yellow, Qt::green, Qt::cyan,
-                           QColor(40, 90, 255), Qt::magenta};
+    const QColor hues[] = {Qt::red,  QColor(255, 160, 0), Qt::yellow, Qt::green,
+                           Qt::cyan, QColor(40, 90, 255), Qt::magenta};
     for (int i = 0; i < 7; ++i) g.setColorAt(i / 6.0, hues[i]);
     p.setBrush(g);
     p.setPen(Qt::NoPen);
@@ -234,8 +233,8 @@ std::vector<std::pair<QString, QImage>> SinglePictures() {
   out.emplace_back("dengup.bmp", Lamp(false));
   out.emplace_back("dengdown.bmp", Lamp(true));
   const QSize dir = SizeOf("CONTROL_BLFXLStaPic");
-  const char* directions[][2] = {{"left", "left"}, {"right", "right"}, {"up", "up"},
-                                 {"down", "down"}};
+  const char* directions[][2] = {
+      {"left", "left"}, {"right", "right"}, {"up", "up"}, {"down", "down"}};
   for (auto& d : directions) {
     out.emplace_back(QString("%1up.bmp").arg(d[0]), Tile(dir, d[1], false));
     out.emplace_back(QString("%1down.bmp").arg(d[0]), Tile(dir, d[1], true));
@@ -271,7 +270,8 @@ std::vector<std::pair<QString, QImage>> SinglePictures() {
                              QColor(0xf5, 0xd0, 0x1e), QColor(0x2e, 0xc4, 0x4e),
                              QColor(0x1e, 0xc8, 0xd8), QColor(0x2f, 0x6b, 0xf0),
                              QColor(0x9b, 0x4d, 0xf0), QColor(0xf2, 0xf2, 0xf2)};
-  for (int i = 0; i < 8; ++i) out.emplace_back(QString("Color%1.bmp").arg(i + 1), Swatch(swatches[i]));
+  for (int i = 0; i < 8; ++i)
+    out.emplace_back(QString("Color%1.bmp").arg(i + 1), Swatch(swatches[i]));
   return out;
 }
 

@@ -93,7 +93,7 @@ void PaintBackground(QPainter& p, const Window& w, const QString& page) {
   p.fillRect(QRectF(1, titleH, w.size.width() - 2, 2), rule);
   if (!w.title.isEmpty() && !IsMain(w)) {
     // The dialogs carry the brand, not words: their texts come from the language files.
-    const Control brand{"", Kind::B, QRect(20, 8, 300, 32), Look::logo, {}, false, {}};
+    const Control brand{"", Kind::B, QRect(20, 8, 300, 32), Look::logo, {}, {}};
     PaintLogo(p, brand, State::normal);
     DrawIcon(p, w.title, QRectF(w.size.width() - 52, 10, 30, 30), pal::kTextDim);
   }
@@ -112,8 +112,8 @@ struct CapColours {
 CapColours CapFor(State s, bool macroKey) {
   switch (s) {
     case State::over:
-      return {pal::kCapTop.lighter(125), pal::kCapBottom.lighter(122), pal::kCapSkirt,
-              pal::kAccent, pal::kAccentLight};
+      return {pal::kCapTop.lighter(125), pal::kCapBottom.lighter(122), pal::kCapSkirt, pal::kAccent,
+              pal::kAccentLight};
     case State::down:
       return {pal::kAccentLight, pal::kAccent, pal::kAccentDark.darker(140), pal::kAccentLight,
               pal::kInk};
@@ -210,10 +210,14 @@ void PaintButtonBody(QPainter& p, const QRectF& r, State s, double radius) {
 
 QColor IconColour(State s) {
   switch (s) {
-    case State::over: return pal::kAccentLight;
-    case State::down: return pal::kInk;
-    case State::disabled: return pal::kTextOff;
-    default: return pal::kText;
+    case State::over:
+      return pal::kAccentLight;
+    case State::down:
+      return pal::kInk;
+    case State::disabled:
+      return pal::kTextOff;
+    default:
+      return pal::kText;
   }
 }
 
@@ -252,8 +256,9 @@ void PaintFlipState(QPainter& p, const Control& c, State s) {
 
 void PaintLogo(QPainter& p, const Control& c, State s) {
   const QRectF r(c.rect);
-  const QColor body = s == State::disabled ? pal::kTextOff : s == State::down ? pal::kAccent
-                                                                              : pal::kText;
+  const QColor body = s == State::disabled ? pal::kTextOff
+                      : s == State::down   ? pal::kAccent
+                                           : pal::kText;
   const QColor accent = s == State::disabled ? pal::kTextOff : pal::kAccent;
   DrawKeyboardGlyph(p, QRectF(r.left() + 2, r.center().y() - 9, 30, 18), Qt::transparent, accent);
   p.setFont(pal::Font(18, true));
@@ -314,9 +319,15 @@ void PaintControl(QPainter& p, const Control& c, State state, const QString& pag
   if ((s == State::flipF || s == State::flipD) && c.look != Look::flipState) s = State::normal;
   switch (c.look) {
     case Look::key:
-    case Look::gKey: PaintKeyCap(p, c, s); break;
-    case Look::lamp: PaintLamp(p, c, s); break;
-    case Look::flipState: PaintFlipState(p, c, s); break;
+    case Look::gKey:
+      PaintKeyCap(p, c, s);
+      break;
+    case Look::lamp:
+      PaintLamp(p, c, s);
+      break;
+    case Look::flipState:
+      PaintFlipState(p, c, s);
+      break;
     case Look::flipButton: {
       Control cap = c;
       cap.legend.clear();
@@ -324,17 +335,28 @@ void PaintControl(QPainter& p, const Control& c, State state, const QString& pag
       DrawIcon(p, "flip", QRectF(c.rect).adjusted(4, 2, -4, -5), IconColour(s));
       break;
     }
-    case Look::textButton: PaintButtonBody(p, QRectF(c.rect).adjusted(.5, .5, -.5, -.5), s, 6); break;
+    case Look::textButton:
+      PaintButtonBody(p, QRectF(c.rect).adjusted(.5, .5, -.5, -.5), s, 6);
+      break;
     case Look::iconButton:
       PaintButtonBody(p, QRectF(c.rect).adjusted(.5, .5, -.5, -.5), s, 6);
       DrawIcon(p, c.legend, QRectF(c.rect), IconColour(s));
       break;
-    case Look::tab: PaintTab(p, c, s, page); break;
-    case Look::pageBar: PaintPageBar(p, c, page); break;
-    case Look::logo: PaintLogo(p, c, s); break;
-    case Look::rateButton: PaintRate(p, c, s); break;
+    case Look::tab:
+      PaintTab(p, c, s, page);
+      break;
+    case Look::pageBar:
+      PaintPageBar(p, c, page);
+      break;
+    case Look::logo:
+      PaintLogo(p, c, s);
+      break;
+    case Look::rateButton:
+      PaintRate(p, c, s);
+      break;
     case Look::version:
-    case Look::none: break;
+    case Look::none:
+      break;
   }
 }
 

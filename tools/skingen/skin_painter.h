@@ -3,7 +3,6 @@
 
 #include <QImage>
 #include <QString>
-
 #include <utility>
 #include <vector>
 
