@@ -3,12 +3,11 @@
 // the window, and every picture a skin file or the program names exists, decodes and shows
 // something where a control cuts its picture from it.
 
+#include <gtest/gtest.h>
+
 #include <QColor>
 #include <QImage>
 #include <QString>
-
-#include <gtest/gtest.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <set>
@@ -76,13 +75,16 @@ struct SkinFile {
 std::vector<SkinFile> SkinFiles() {
   using namespace keysmith::storage;
   return {
-      {"Main.ini", MainSkinKeys(),
-       {"main_normal.jpg", "main_over.jpg", "main_down.jpg", "main_disable.jpg",
-        "main_color0.jpg", "main_color1.jpg"}},
-      {"Profile.ini", ProfileSkinKeys(),
+      {"Main.ini",
+       MainSkinKeys(),
+       {"main_normal.jpg", "main_over.jpg", "main_down.jpg", "main_disable.jpg", "main_color0.jpg",
+        "main_color1.jpg"}},
+      {"Profile.ini",
+       ProfileSkinKeys(),
        {"Profile_normal.jpg", "Profile_over.jpg", "Profile_down.jpg"}},
       {"UpdateDlg.ini", UpdateSkinKeys(), {"update_normal.jpg", "update_over.jpg"}},
-      {"Composite.ini", CompositeSkinKeys(),
+      {"Composite.ini",
+       CompositeSkinKeys(),
        {"key_normal.jpg", "key_over.jpg", "key_down.jpg", "macro_normal.jpg", "macro_over.jpg",
         "macro_down.jpg", "macro_disable.jpg", "macro2_normal.jpg", "macro2_over.jpg",
         "macro2_down.jpg", "macro2_disable.jpg", "media_normal.jpg", "media_over.jpg",
@@ -90,9 +92,7 @@ std::vector<SkinFile> SkinFiles() {
   };
 }
 
-QSize WindowSize(const char* file) {
-  return Load(Read(file, "SCREEN", "Main")).size();
-}
+QSize WindowSize(const char* file) { return Load(Read(file, "SCREEN", "Main")).size(); }
 
 // How many different colours a picture holds, counted coarsely (4 bits per channel).
 int ColourCount(const QImage& img) {
@@ -211,8 +211,8 @@ TEST(GeneratedSkin, StateImagesCoverTheirWindow) {
 }
 
 TEST(GeneratedSkin, EachKeyButtonShowsACapThatChangesWithItsState) {
-  const QImage states[] = {Load("main_normal.jpg"), Load("main_over.jpg"),
-                           Load("main_down.jpg"), Load("main_disable.jpg")};
+  const QImage states[] = {Load("main_normal.jpg"), Load("main_over.jpg"), Load("main_down.jpg"),
+                           Load("main_disable.jpg")};
   const QImage mask = Load(Read("Main.ini", "SCREEN", "Mask"));
   for (const std::string& key : KeyButtons(true)) {
     SCOPED_TRACE(key);
