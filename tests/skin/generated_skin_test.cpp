@@ -228,6 +228,29 @@ TEST(GeneratedSkin, EachKeyButtonShowsACapThatChangesWithItsState) {
   }
 }
 
+// Every skinned button a user can point at answers the mouse: its hover picture differs from its
+// normal one. Left out: the hidden switch, the version label (its text is all it shows) and the
+// Flip indicator (always disabled, its pictures tell the Flip state instead).
+TEST(GeneratedSkin, SkinnedButtonsLightUpUnderTheMouse) {
+  const std::set<std::string_view> still = {"FUNC_SWITCH", "TALVIR_VER", "FLIP_0"};
+  const std::pair<const char*, std::pair<const char*, const char*>> files[] = {
+      {"Main.ini", {"main_normal.jpg", "main_over.jpg"}},
+      {"Profile.ini", {"Profile_normal.jpg", "Profile_over.jpg"}},
+      {"UpdateDlg.ini", {"update_normal.jpg", "update_over.jpg"}},
+  };
+  for (const auto& [file, images] : files) {
+    const QImage normal = Load(images.first), over = Load(images.second);
+    for (const SkinFile& skin : SkinFiles()) {
+      if (std::string_view(skin.file) != file) continue;
+      for (const SkinKey& k : skin.keys) {
+        if (k.kind != PlacementKind::kSkinnedButton || still.count(k.key)) continue;
+        const QRect cut = RectOf(file, std::string(k.key)).translated(-1, -1);
+        EXPECT_GT(Difference(normal.copy(cut), over.copy(cut)), 2.0) << file << " " << k.key;
+      }
+    }
+  }
+}
+
 TEST(GeneratedSkin, ArrowPicturesLieInsideTheArrowImage) {
   const QImage arrows = Load("Arrow.jpg");
   ASSERT_FALSE(arrows.isNull());
