@@ -41,13 +41,13 @@ void AddTitleAndBars(Window& w) {
 
 void AddLightingPanel(Window& w) {
   const int top = 504;
-  w.panels.push_back({{kMargin, top, 282, 184}, false, {}});
-  w.panels.push_back({{318, top, 314, 184}, false, {}});
-  w.panels.push_back({{640, top, 200, 184}, false, {}});
-  w.panels.push_back({{848, top, kMainW - kMargin - 848, 184}, false, {}});
+  w.panels.push_back({{kMargin, top, 282, 184}, false, {}, "bulb"});
+  w.panels.push_back({{318, top, 314, 184}, false, {}, "sun"});
+  w.panels.push_back({{640, top, 200, 184}, false, {}, "spread"});
+  w.panels.push_back({{848, top, kMainW - kMargin - 848, 184}, false, {}, "palette"});
 
   // Lamp (the panel's switch), its label and the effect list.
-  Add(w, "CONTROL_DengStatic", Kind::P, {110, 530, 186, 22});
+  Add(w, "CONTROL_DengStatic", Kind::P, {112, 539, 184, 22});
   Add(w, "CONTROL_DengStaPic", Kind::P, {46, 522, 56, 56});
   Add(w, "CONTROL_XGcombox", Kind::P, {46, 600, 246, 28});
 

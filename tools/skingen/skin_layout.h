@@ -47,6 +47,7 @@ struct Panel {
   QRect rect;
   bool inset = false;  // a darker well (the keyboard plate, lists)
   QString page = {};   // key editor: the page it belongs to ("" on every page)
+  QString icon = {};   // a faint icon in the top right corner naming the panel's subject
 };
 
 // One set of full-window state images: normal, hover, pressed, disabled (file names).

@@ -3,6 +3,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <set>
 
 #include "icons.h"
 #include "palette.h"
@@ -41,6 +42,9 @@ void PaintPanel(QPainter& p, const Panel& panel) {
   p.setBrush(g);
   p.setPen(QPen(pal::kPanelEdge, 1));
   p.drawRoundedRect(r, 8, 8);
+  if (!panel.icon.isEmpty()) {
+    DrawIcon(p, panel.icon, QRectF(r.right() - 30, r.top() + 7, 22, 22), pal::kTextOff);
+  }
 }
 
 void PaintMainDecor(QPainter& p) {
@@ -373,6 +377,21 @@ QImage RenderWindow(const Window& w, State state, const QString& page) {
     if (c.kind == Kind::B && OnPage(c.page, page)) PaintControl(p, c, state, page);
   }
   return img;
+}
+
+std::vector<StateImage> StateImages(const Window& w) {
+  std::vector<StateImage> out;
+  std::set<QString> seen;
+  for (const ImageSet& set : w.imageSets) {
+    const StateImage files[] = {{set.normal, State::normal, set.page, "normal"},
+                                {set.over, State::over, set.page, "hover"},
+                                {set.down, State::down, set.page, "pressed"},
+                                {set.disable, State::disabled, set.page, "disabled"}};
+    for (const StateImage& f : files) {
+      if (seen.insert(f.name).second) out.push_back(f);
+    }
+  }
+  return out;
 }
 
 QImage RenderMask(const Window& w) {

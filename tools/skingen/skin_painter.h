@@ -17,6 +17,16 @@ enum class State { normal, over, down, disabled, flipF, flipD };
 // The whole window with every skinned button in `state`; `page` picks the key editor's page
 // decorations ("" for none).
 QImage RenderWindow(const Window& window, State state, const QString& page = {});
+// One file of a window's state images and the look it is drawn in.
+struct StateImage {
+  QString name;
+  State state;
+  QString page;
+  const char* look;
+};
+// Each distinct file of a window's image sets, drawn in the first state that names it.
+std::vector<StateImage> StateImages(const Window& window);
+
 // The window's shape: white outside, black inside.
 QImage RenderMask(const Window& window);
 
