@@ -211,8 +211,9 @@ TEST(GeneratedSkin, StateImagesCoverTheirWindow) {
 }
 
 TEST(GeneratedSkin, EachKeyButtonShowsACapThatChangesWithItsState) {
+  // Normal, hover, pressed, disabled, and the assigned look of the second image set.
   const QImage states[] = {Load("main_normal.jpg"), Load("main_over.jpg"), Load("main_down.jpg"),
-                           Load("main_disable.jpg")};
+                           Load("main_disable.jpg"), Load("main_color1.jpg")};
   const QImage mask = Load(Read("Main.ini", "SCREEN", "Mask"));
   for (const std::string& key : KeyButtons(true)) {
     SCOPED_TRACE(key);
@@ -221,7 +222,7 @@ TEST(GeneratedSkin, EachKeyButtonShowsACapThatChangesWithItsState) {
     const QRect cut = r.translated(-1, -1);
     const QImage normal = states[0].copy(cut);
     EXPECT_GT(ColourCount(normal), 4) << "blank picture";
-    for (int s = 1; s < 4; ++s) {
+    for (int s = 1; s < 5; ++s) {
       EXPECT_GT(Difference(normal, states[s].copy(cut)), 3.0) << "state " << s << " looks normal";
     }
     EXPECT_NE(mask.pixel(r.center()) & 0xFFFFFF, 0xFFFFFFu) << "outside the window's shape";

@@ -162,10 +162,14 @@ bool WriteGallery(const QString& dir, const QString& languageFile) {
   // A close view of the keyboard's left part in each state, at full size.
   std::vector<Tile> close;
   const QRect corner(28, 114, 520, 200);
-  for (auto [caption, state] : {std::pair{"normal", State::normal},
-                                {"hover", State::over},
-                                {"pressed", State::down},
-                                {"disabled", State::disabled}}) {
+  const std::pair<const char*, State> looks[] = {
+      {"normal (main_normal.jpg)", State::normal},
+      {"hover (main_over.jpg)", State::over},
+      {"pressed (main_down.jpg)", State::down},
+      {"disabled (main_disable.jpg)", State::disabled},
+      {"main_color0.jpg: Flip 0", State::colour0},
+      {"main_color1.jpg: keys assigned, Flip 1", State::colour1}};
+  for (const auto& [caption, state] : looks) {
     close.push_back({caption, RenderWindow(main, state).copy(corner)});
   }
   Save(Sheet(close, 2, 1.0), dir + "/main_keys_states.png");

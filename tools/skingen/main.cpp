@@ -82,8 +82,8 @@ void WriteSkin(const QString& dir) {
     WriteStateImages(w, dir);
   }
   const Window main = MainWindow();
-  Save(RenderWindow(main, State::flipF), dir + "/main_color0.jpg");
-  Save(RenderWindow(main, State::flipD), dir + "/main_color1.jpg");
+  Save(RenderWindow(main, State::colour0), dir + "/main_color0.jpg");
+  Save(RenderWindow(main, State::colour1), dir + "/main_color1.jpg");
   Save(RenderArrows(), dir + "/Arrow.jpg");
   for (const auto& [name, img] : SinglePictures()) Save(img, dir + "/" + name);
   for (const auto& [name, img] : TrayIcons()) Save(img, dir + "/" + name);

@@ -124,6 +124,8 @@ CapColours CapFor(State s, bool macroKey) {
     case State::disabled:
       return {pal::kCapOffTop, pal::kCapOffTop, pal::kCapOffSkirt, pal::kCapOffTop.lighter(125),
               pal::kTextOff};
+    case State::colour1:
+      return {pal::kCapTop, pal::kCapBottom, pal::kCapSkirt, pal::kCapEdge, pal::kAccentLight};
     default:
       return {pal::kCapTop, pal::kCapBottom, pal::kCapSkirt, pal::kCapEdge,
               macroKey ? pal::kAccentLight : pal::kText};
@@ -161,6 +163,11 @@ void PaintKeyCap(QPainter& p, const Control& c, State s) {
   p.setBrush(g);
   p.setPen(QPen(col.edge, s == State::over ? 1.6 : 1));
   p.drawRoundedRect(face, 4, 4);
+  if (s == State::colour1) {  // assigned: an accent bar along the cap's front edge
+    p.setPen(Qt::NoPen);
+    p.setBrush(pal::kAccent);
+    p.drawRoundedRect(QRectF(face.left() + 5, face.bottom() - 4, face.width() - 10, 2.5), 1, 1);
+  }
   if (s == State::over) {  // a soft glow around the hovered cap
     p.setBrush(Qt::NoBrush);
     p.setPen(QPen(QColor(255, 130, 0, 90), 2));
@@ -251,7 +258,7 @@ void PaintFlipState(QPainter& p, const Control& c, State s) {
   const QRectF upper = r.adjusted(4, 2, -4, -r.height() / 2);
   const QRectF lower = r.adjusted(4, r.height() / 2 - 1, -4, -2);
   p.setFont(pal::Font(10.5, true));
-  const bool dRow = s == State::flipD, fRow = s == State::flipF;
+  const bool dRow = s == State::colour1, fRow = s == State::colour0;
   p.setPen(dRow ? pal::kAccent : pal::kTextOff.lighter(130));
   p.drawText(upper, Qt::AlignCenter, QString::fromUtf8("D1–D6"));
   p.setPen(fRow ? pal::kAccent : pal::kTextOff.lighter(130));
@@ -320,7 +327,11 @@ void PaintRate(QPainter& p, const Control& c, State s) {
 void PaintControl(QPainter& p, const Control& c, State state, const QString& page) {
   // Only the Flip indicator tells the two Flip pictures from the normal one.
   State s = state;
-  if ((s == State::flipF || s == State::flipD) && c.look != Look::flipState) s = State::normal;
+  const bool keyCap = c.look == Look::key || c.look == Look::gKey;
+  if ((s == State::colour0 || s == State::colour1) && c.look != Look::flipState &&
+      !(keyCap && s == State::colour1)) {
+    s = State::normal;
+  }
   switch (c.look) {
     case Look::key:
     case Look::gKey:
