@@ -82,7 +82,7 @@ Window CompositeWindow() {
       {"function_normal.jpg", "function_over.jpg", "function_down.jpg", "function_normal.jpg",
        "function"},
   };
-  Add(w, "CONTROL_TITLE", Kind::B, {20, 10, 340, 34}, Look::logo);
+  Add(w, "CONTROL_TITLE", Kind::B, {20, 10, 340, 34}, Look::brand);
   // View buttons and the marker under them that each page's pictures draw under its own view.
   const char* views[][2] = {{"CONTROL_KEY", "key"},
                             {"CONTROL_MACRO", "macro"},
@@ -137,10 +137,14 @@ Window CompositeWindow() {
   AddOnPage(w, "function", "FUNCTION_KEY_SETTING_TISHI", Kind::P, {36, 146, 608, 22});
   AddOnPage(w, "function", "FUNC_FUNCTION_SELECT", Kind::P, {36, 184, 320, 30});
 
-  Add(w, "CONTROL_OK", Kind::B, {680 - 20 - 2 * kButtonW - 8, 434, kButtonW, kButtonH},
+  Add(w, "CONTROL_OK", Kind::B, {680 - 20 - 3 * kButtonW - 16, 434, kButtonW, kButtonH},
       Look::textButton, "ok");
-  Add(w, "CONTROL_CANCEL", Kind::B, {680 - 20 - kButtonW, 434, kButtonW, kButtonH},
+  Add(w, "CONTROL_CANCEL", Kind::B, {680 - 20 - 2 * kButtonW - 8, 434, kButtonW, kButtonH},
       Look::textButton, "cancel");
+  // The editor's Apply button has no key among the ones the skin readers know; it gets the key
+  // the other windows use for theirs.
+  Add(w, "CONTROL2_APPLY", Kind::B, {680 - 20 - kButtonW, 434, kButtonW, kButtonH},
+      Look::textButton, "apply");
   return w;
 }
 

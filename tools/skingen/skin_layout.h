@@ -29,6 +29,7 @@ enum class Look {
   tab,         // a view button of the key editor
   pageBar,     // the key editor's page marker
   logo,        // the brand mark that opens the web site
+  brand,       // the brand mark as a title, without a hover look
   version,     // the version label (text set by the program)
   rateButton,  // a report-rate button with its rate drawn on it
 };

@@ -366,6 +366,9 @@ void PaintControl(QPainter& p, const Control& c, State state, const QString& pag
     case Look::logo:
       PaintLogo(p, c, s);
       break;
+    case Look::brand:
+      PaintLogo(p, c, s == State::disabled ? s : State::normal);
+      break;
     case Look::rateButton:
       PaintRate(p, c, s);
       break;
