@@ -30,7 +30,9 @@ void AddTitleAndBars(Window& w) {
   Add(w, "FUNC_MACRO", Kind::B, {626, 64, 128, 36}, Look::textButton, "macro");
   Add(w, "FUNC_DEFAULT", Kind::B, {764, 64, 128, 36}, Look::textButton, "default");
   Add(w, "CONTROL_UsbStatic", Kind::P, {904, 72, 78, 20});
-  const char* rates[] = {"125", "250", "500", "1000"};
+  // The rates that the codes 0-3 stand for are the keyboard's own and not known here, so the
+  // buttons show the code's place; a rate in Hz written here (e.g. "1000") gets "Hz" under it.
+  const char* rates[] = {"1", "2", "3", "4"};
   for (int i = 0; i < 4; ++i) {
     const std::string key = "FUNC_REPORT" + std::to_string(i + 1);
     w.controls.push_back(

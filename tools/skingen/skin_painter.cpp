@@ -318,6 +318,11 @@ void PaintRate(QPainter& p, const Control& c, State s) {
   const QRectF r = QRectF(c.rect).adjusted(0.5, 0.5, -0.5, -0.5);
   PaintButtonBody(p, r, s, 6);
   p.setPen(IconColour(s));
+  if (c.legend.size() < 3) {  // a preset number
+    p.setFont(pal::Font(16, true));
+    p.drawText(r, Qt::AlignCenter, c.legend);
+    return;
+  }
   p.setFont(pal::Font(c.legend.size() > 3 ? 12 : 13, true));
   p.drawText(r.adjusted(0, 3, 0, -r.height() / 2 + 5), Qt::AlignCenter, c.legend);
   p.setFont(pal::Font(9.5));
