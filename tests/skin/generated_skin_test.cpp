@@ -10,6 +10,7 @@
 #include <QString>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <span>
 #include <string>
@@ -139,6 +140,24 @@ TEST(GeneratedSkin, EveryKeyTheProgramReadsIsPlacedInsideItsWindow) {
       // (1, 1) would leave a skinned button disabled and out of sight.
       EXPECT_FALSE(r.x() == 1 && r.y() == 1);
     }
+  }
+}
+
+// A key written twice would be read from its first line only, whatever the pictures show.
+TEST(GeneratedSkin, NoKeyIsWrittenTwiceInASection) {
+  for (const SkinFile& skin : SkinFiles()) {
+    std::ifstream in(kSkins / skin.file);
+    ASSERT_TRUE(in) << skin.file;
+    std::set<std::string> seen;
+    std::string section, line;
+    while (std::getline(in, line)) {
+      if (line.starts_with("[")) section = line;
+      const auto eq = line.find('=');
+      if (eq == std::string::npos || line.starts_with(";")) continue;
+      EXPECT_TRUE(seen.insert(section + line.substr(0, eq)).second)
+          << skin.file << " " << section << " " << line;
+    }
+    EXPECT_GT(seen.size(), skin.keys.size()) << skin.file;
   }
 }
 
