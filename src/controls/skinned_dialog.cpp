@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QWindow>
 #include <cstdio>
@@ -52,6 +53,8 @@ SkinnedDialog::SkinnedDialog(std::filesystem::path programFolder, QWidget* paren
 
 SkinLoadResult SkinnedDialog::LoadDialogSkin(const std::filesystem::path& skinFile,
                                              const std::filesystem::path& skinFolder) {
+  skinFile_ = skinFile;
+  skinFolder_ = skinFolder;
   skin_ = storage::ReadDialogSkin(skinFile);
   QImage background;
   QImage mask;
@@ -79,9 +82,13 @@ void SkinnedDialog::ApplyShape(const QImage& mask) {
   setMask(shape_->isEmpty() ? QRegion(-1, -1, 1, 1) : *shape_);
 }
 
-void SkinnedDialog::paintEvent(QPaintEvent*) {
-  if (background_.isNull()) return;
+void SkinnedDialog::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
+  if (background_.isNull()) {
+    // A skin without a background picture: the window is opaque, so something must be drawn.
+    painter.fillRect(event->rect(), palette().window());
+    return;
+  }
   painter.drawPixmap(0, 0, background_);
 }
 

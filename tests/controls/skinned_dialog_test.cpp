@@ -57,6 +57,7 @@ TEST_F(DialogFixture, TakesTheBackgroundsSizeStaysHiddenAndPaintsOnlyTheBackgrou
   EXPECT_EQ(dialog_.size(), QSize(120, 80));
   EXPECT_EQ(dialog_.pos(), QPoint(33, 44));
   EXPECT_FALSE(dialog_.isVisible());
+  EXPECT_EQ(dialog_.SkinFile(), skinFile_);
   EXPECT_TRUE(SamePixels(dialog_.grab().toImage(), background_));
 }
 
