@@ -198,6 +198,12 @@ TEST_F(ButtonFixture, HoverIsReportedOnEnterAndLeave) {
   Leave();
   EXPECT_FALSE(button_->IsHovered());
   EXPECT_EQ(left.count(), 1);
+  // Disabled indicator buttons still report the mouse (the window redraws other keys then).
+  button_->setEnabled(false);
+  Enter();
+  Leave();
+  EXPECT_EQ(entered.count(), 2);
+  EXPECT_EQ(left.count(), 2);
 }
 
 TEST_F(ButtonFixture, ToolTipShowsOnlyAfterItsDelay) {
