@@ -22,16 +22,16 @@ set(CPACK_PACKAGE_NAME keysmith)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "${KEYSMITH_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "configuration utility for the NOVA ARC K7 keyboard")
+# CPack puts the summary first and indents these lines; the empty line becomes " .".
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-  "configuration utility for the NOVA ARC K7 keyboard
- Keysmith remaps the keys of the NOVA ARC K7 gaming keyboard in each of its
- three on-board profiles, records and edits the macros the keyboard plays by
- itself, sets its lighting effects and per-key colours, switches the active
- profile and the report rate, and backs a key configuration up to a file.
- .
- The package holds the desktop program keysmith (when built), the command-line
- tool keysmithctl, and a udev rule that gives the user at the seat access to
- the keyboard's configuration interface but not to its keystrokes.")
+  "Keysmith remaps the keys of the NOVA ARC K7 gaming keyboard in each of its
+three on-board profiles, records and edits the macros the keyboard plays by
+itself, sets its lighting effects and per-key colours, switches the active
+profile and the report rate, and backs a key configuration up to a file.
+
+The package holds the command-line tool keysmithctl, the desktop program
+keysmith when it is built, and a udev rule that gives the user at the seat
+access to the keyboard's configuration interface but not to its keystrokes.")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

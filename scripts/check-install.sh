@@ -98,7 +98,8 @@ echo "== Debian package"
 if dpkg-query -W -f='${Status}' keysmith 2>/dev/null | grep -q 'installed'; then
   fail "a keysmith package is installed already; remove it first (dpkg -P keysmith)"
 fi
-deb=$(scripts/package.sh "$scratch/build-deb" | tail -n 1)
+# The package build tree stays, like the other build trees, so ccache serves the next run.
+deb=$(scripts/package.sh build-deb | tail -n 1)
 deb_installed=1
 $SUDO dpkg -i "$deb" >/dev/null
 files=$(dpkg -L keysmith)
@@ -112,7 +113,11 @@ while read -r f; do
   [ -n "$f" ] && [ ! -d "$f" ] && [ -e "$f" ] && ! grep -qxF "$f" <<<"$conffiles" &&
     fail "$f is left after dpkg -r"
 done <<<"$files"
-$SUDO dpkg -P keysmith >/dev/null
+[ ! -e /usr/share/keysmith ] || fail "/usr/share/keysmith is left after dpkg -r"
+# What is left are the conffiles (the autostart entry), which only a purge removes.
+if dpkg-query -W -f='${Status}' keysmith 2>/dev/null | grep -q config-files; then
+  $SUDO dpkg -P keysmith >/dev/null
+fi
 deb_installed=0
 while read -r f; do
   [ -n "$f" ] && [ -e "$f" ] && [ ! -d "$f" ] && fail "$f is left after dpkg -P"

@@ -18,7 +18,7 @@ rm -f "$dir"/keysmith_*.deb
 (cd "$dir" && cpack -G DEB >&2)
 deb=$(ls "$dir"/keysmith_*.deb)
 if command -v lintian >/dev/null; then
-  tags=$(grep -v '^#' packaging/debian/lintian-exceptions | awk 'NF {print $1}' | paste -sd, -)
+  tags=$(awk '!/^#/ && NF {print $1}' packaging/debian/lintian-exceptions | paste -sd, -)
   lintian --fail-on error,warning --display-info ${tags:+--suppress-tags "$tags"} "$deb" >&2
 else
   echo "lintian not installed: package not checked" >&2
