@@ -44,15 +44,15 @@ if(KEYSMITH_MANPAGES AND TARGET keysmithctl)
   keysmith_gzip_man(${gen}/keysmithctl.1)
 endif()
 
-# The desktop program's integration: only with the program itself.
+# The desktop program's integration files are made in every build tree (scripts/check-install.sh
+# validates them) and installed only with the program itself.
+configure_file(${pkg}/man/keysmith.1.in ${gen}/keysmith.1 @ONLY)
+configure_file(${pkg}/desktop/keysmith.desktop.in ${gen}/${KEYSMITH_APP_ID}.desktop @ONLY)
+configure_file(${pkg}/desktop/keysmith-autostart.desktop.in
+  ${gen}/autostart/${KEYSMITH_APP_ID}.desktop @ONLY)
+configure_file(${pkg}/desktop/keysmith.metainfo.xml.in ${gen}/${KEYSMITH_APP_ID}.metainfo.xml @ONLY)
 if(TARGET keysmith_desktop)
-  configure_file(${pkg}/man/keysmith.1.in ${gen}/keysmith.1 @ONLY)
   keysmith_gzip_man(${gen}/keysmith.1)
-  configure_file(${pkg}/desktop/keysmith.desktop.in ${gen}/${KEYSMITH_APP_ID}.desktop @ONLY)
-  configure_file(${pkg}/desktop/keysmith-autostart.desktop.in
-    ${gen}/autostart/${KEYSMITH_APP_ID}.desktop @ONLY)
-  configure_file(${pkg}/desktop/keysmith.metainfo.xml.in
-    ${gen}/${KEYSMITH_APP_ID}.metainfo.xml @ONLY)
   install(FILES ${gen}/${KEYSMITH_APP_ID}.desktop DESTINATION share/applications)
   # The autostart entry belongs in /etc for a /usr install (as GNUInstallDirs has it), else inside
   # the prefix. Decided when installing, so `cmake --install --prefix` gets it right too.
@@ -61,7 +61,8 @@ if(TARGET keysmith_desktop)
     if(CMAKE_INSTALL_PREFIX STREQUAL \"/usr\")
       set(autostart /etc/xdg/autostart)
     endif()
-    file(INSTALL DESTINATION \"\$ENV{DESTDIR}\${autostart}\" TYPE FILE
+    # file(INSTALL) puts DESTDIR in front of an absolute destination itself.
+    file(INSTALL DESTINATION \"\${autostart}\" TYPE FILE
       FILES \"${gen}/autostart/${KEYSMITH_APP_ID}.desktop\")")
   install(FILES ${gen}/${KEYSMITH_APP_ID}.metainfo.xml DESTINATION share/metainfo)
   install(FILES ${pkg}/desktop/keysmith.svg DESTINATION share/icons/hicolor/scalable/apps
@@ -71,4 +72,8 @@ endif()
 if(KEYSMITH_MAN_PAGES)
   add_custom_target(keysmith_man ALL DEPENDS ${KEYSMITH_MAN_PAGES})
   install(FILES ${KEYSMITH_MAN_PAGES} DESTINATION share/man/man1)
+endif()
+
+if(PROJECT_IS_TOP_LEVEL)
+  include(${PROJECT_SOURCE_DIR}/cmake/Package.cmake)
 endif()
