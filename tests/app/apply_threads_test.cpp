@@ -203,7 +203,7 @@ TEST_F(ApplyTest, TheHandlerClearsThePendingFlagOnlyWhenTheFileWasSavedAndTheTab
 }
 
 // Unplugging at every frame of an apply, with the connection monitor running beside it as in the
-// program: no hang, no lock left held, the pending flag kept unless the last table went through,
+// program: no hang, no lock left held, the pending flag kept unless every frame went through,
 // and the next connection applies again.
 TEST(ApplyUnplug, AtEveryFramePositionTheProgramRecovers) {
   AppState state;
@@ -216,7 +216,7 @@ TEST(ApplyUnplug, AtEveryFramePositionTheProgramRecovers) {
   timing.scanPeriod = 10ms;
   ConnectionMonitor monitor(state, timing);
   monitor.Start();
-  ASSERT_TRUE(window.WaitFor("ICON 141", 3s));
+  ASSERT_TRUE(window.WaitFor("ICON 141", test::kEventGuard));
   {
     std::lock_guard edit(state.configuration.EditLock());
     state.configuration.Editing().macros = {MakeMacro(1, u"m", 20)};
@@ -232,8 +232,8 @@ TEST(ApplyUnplug, AtEveryFramePositionTheProgramRecovers) {
     const uint64_t base = kb.framesReceived();
     kb.UnplugAtFrame(base + at);
     handler.Apply();
-    // The last table frame is number 11; an unplug after it leaves a successful apply.
-    EXPECT_EQ(handler.PendingChanges(), at <= 11) << "result " << handler.lastResult().result;
+    // Up to the closing End frame, an unplug leaves an apply that did not land.
+    EXPECT_TRUE(handler.PendingChanges()) << "result " << handler.lastResult().result;
     // No lock is left held: another thread can take each of them.
     bool free = false;
     std::thread probe([&] {
@@ -248,7 +248,7 @@ TEST(ApplyUnplug, AtEveryFramePositionTheProgramRecovers) {
     kb.UnplugAtFrame(0);
     window.Clear();
     kb.Replug();
-    ASSERT_TRUE(window.WaitFor("ICON 141", 3s));
+    ASSERT_TRUE(window.WaitFor("ICON 141", test::kEventGuard));
     handler.SetPendingChanges(true);
     handler.Apply();
     EXPECT_EQ(handler.lastResult().result, 1);
