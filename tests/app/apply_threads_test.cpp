@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 #include <mutex>
 #include <string>
 #include <thread>
@@ -115,6 +118,66 @@ TEST_F(ApplyTest, NoMacrosGiveTheSixteenByteImageInOneFrameBetweenTheBrackets) {
   EXPECT_EQ(withoutStateRead, expected);
   EXPECT_EQ(r.frames, expected.size());
   EXPECT_TRUE(shown.empty());
+}
+
+// A capacity never read (0) is read before anything is sent; one that cannot be read cleanly
+// stops the apply with nothing sent, never as "the macros do not fit".
+TEST_F(ApplyTest, AnUnknownCapacityIsReadFirstAndNeverTakenForZero) {
+  SetMacros({MakeMacro(1, u"m", 4)});
+  struct Case {
+    const char* name;
+    std::function<void()> fault;
+    ApplyStop stop;
+    int result;
+  };
+  const std::vector<Case> cases = {
+      {"readable", [] {}, ApplyStop::none, 1},
+      {"no answer", [this] { kb.DropReplies(device::CommandCode::readDeviceState, true); },
+       ApplyStop::capacityUnknown, 0},
+      {"a late answer", [this] { kb.DropNextReplies(1); }, ApplyStop::capacityUnknown, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    kb.ClearFaults();
+    state.macroCapacity = 0;
+    state.activeProfile = 0;
+    c.fault();
+    kb.ClearRecorded();
+    const ApplyResult r = Run(false);
+    EXPECT_EQ(r.stop, c.stop);
+    EXPECT_EQ(r.result, c.result);
+    EXPECT_TRUE(shown.empty());
+    const auto commands = test::CommandsReceived(kb);
+    EXPECT_EQ(std::count(commands.begin(), commands.end(), 10) > 0, c.result == 1);
+    EXPECT_EQ(state.macroCapacity.load(), c.result == 1 ? 4096u : 0u);
+  }
+}
+
+// The apply counts only when every frame of the transfer landed at once: a refusal, a lost reply
+// or a dropped frame anywhere (not only in the last table) makes it fail.
+TEST_F(ApplyTest, AnyFrameThatDoesNotLandFailsTheApply) {
+  state.macroCapacity = 4096;
+  SetMacros({MakeMacro(1, u"m", 30)});
+  state.activeProfile = 0;
+  struct Case {
+    const char* name;
+    std::function<void()> fault;
+  };
+  const std::vector<Case> cases = {
+      {"begin refused", [this] { kb.RefuseCommand(device::CommandCode::beginTransfer, 0xFF); }},
+      {"an image frame refused", [this] { kb.RefuseCommand(device::CommandCode::writeMacroImage, 0xFE); }},
+      {"every image reply lost", [this] { kb.DropReplies(device::CommandCode::writeMacroImage, true); }},
+      {"one reply lost, the retry answered", [this] { kb.DropNextReplies(1); }},
+      {"end refused", [this] { kb.RefuseCommand(device::CommandCode::endTransfer, 0xFF); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    kb.ClearFaults();
+    c.fault();
+    EXPECT_EQ(Run(false).result, 0);
+  }
+  kb.ClearFaults();
+  EXPECT_EQ(Run(false).result, 1);
 }
 
 TEST_F(ApplyTest, AllProfilesAreWrittenInTheOrderZeroOneTwo) {
