@@ -1,8 +1,14 @@
 // --simulate[=STATE_FILE]: an emulated keyboard whose interfaces show up beside the real ones. Its
-// memory comes from STATE_FILE when that exists and goes back there at the end. The device
-// session lock is held from before the file is read until after it is written, so parallel runs
-// on the same state file each see the memory the one before left (a run of keysmith takes the
-// same lock for its exchanges). KEYSMITH_EMU_FAULTS adds faults (docs/emulator.md).
+// memory comes from STATE_FILE when that exists and goes back there at the end. From before the
+// file is read until after it is written the run holds the device session lock and an flock() on
+// the folder that holds the file (the session lock keeps only this process's threads apart when
+// hidraw is off), so parallel runs on one state file each start from what the one before left.
+// KEYSMITH_EMU_FAULTS adds faults (docs/emulator.md).
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -16,7 +22,32 @@
 namespace keysmith::cli {
 namespace {
 
+// An flock() on the folder of the state file (the file itself is replaced by a rename, so a lock
+// on it would not be seen by the next run).
+class FolderLock {
+ public:
+  explicit FolderLock(const std::string& stateFile) {
+    std::error_code ec;
+    auto folder = std::filesystem::weakly_canonical(stateFile, ec).parent_path();
+    if (ec || folder.empty()) folder = std::filesystem::path(stateFile).parent_path();
+    if (folder.empty()) folder = ".";
+    fd_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd_ >= 0)
+      while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+      }
+  }
+  ~FolderLock() {
+    if (fd_ >= 0) ::close(fd_);  // releases the flock
+  }
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+
+ private:
+  int fd_ = -1;
+};
+
 struct Simulation {
+  std::unique_ptr<FolderLock> folderLock;
   std::unique_lock<platform::DeviceSessionLock> lock;
   std::unique_ptr<emu::EmulatedKeyboard> keyboard;
   std::optional<std::string> stateFile;
@@ -39,9 +70,10 @@ bool SetUpSimulation(const GlobalOptions& options) {
     Fail(kExitFailure, std::string(emu::kFaultsVariable) + ": " + error);
     return false;
   }
+  s.stateFile = options.stateFile;
+  if (s.stateFile && !s.stateFile->empty()) s.folderLock = std::make_unique<FolderLock>(*s.stateFile);
   s.lock = std::unique_lock(platform::DeviceSessionLock::Instance());
   s.keyboard = std::make_unique<emu::EmulatedKeyboard>();
-  s.stateFile = options.stateFile;
   if (s.stateFile && !s.stateFile->empty()) {
     std::error_code ec;
     if (std::filesystem::exists(*s.stateFile, ec)) {
@@ -51,6 +83,7 @@ bool SetUpSimulation(const GlobalOptions& options) {
         s.keyboard.reset();
         s.stateFile.reset();
         s.lock = {};
+        s.folderLock.reset();
         return false;
       }
     }
@@ -73,6 +106,7 @@ bool TearDownSimulation() {
   }
   s.keyboard->Unregister();
   s.lock = {};
+  s.folderLock.reset();
   return saved;
 }
 
