@@ -110,6 +110,9 @@ TEST_F(FaultCommands, ASlowOrSilentKeyboardDuringAnEditChangesNothing) {
   }
   EXPECT_EQ(Run(home, "verify").exitCode, 0);
   EXPECT_TRUE(Has(Run(home, "keys").out, "macro:2"));
+  // verify neither: a lost reply is no answer, not a difference.
+  const auto verifyFrames = FramesOf(home, "verify");
+  EXPECT_EQ(Run(home, "verify", "drop-reply=" + Plus(First(verifyFrames, kReadKeyTable), 2)).exitCode, 3);
 }
 
 // A write that is refused, lost or cut off by an unplug, in the macro image or in a key table:
