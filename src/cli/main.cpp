@@ -107,6 +107,6 @@ int main(int argc, char** argv) {
   }
   if (ctx.options.simulate && !SetUpSimulation(ctx.options)) return kExitFailure;
   int rc = command->run(ctx);
-  if (ctx.options.simulate) TearDownSimulation();
+  if (ctx.options.simulate && !TearDownSimulation() && rc == kExitOk) rc = kExitFailure;
   return rc;
 }
