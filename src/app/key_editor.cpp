@@ -418,7 +418,7 @@ bool KeyEditor::OnKeyEvent(const EditorKeyEvent& event) {
   const KeyId key = model::KeyFromHookEvent(event.virtualKey, HookParam(event));
   if (key == model::kNoKey || IsMediaKey(key)) return false;
   if (recording_) {
-    if (event.repeat && !event.release) return true;  // held keys are recorded once
+    if (event.repeat) return true;  // held keys are recorded once
     RecordEvent(key, event.release);
     return true;
   }

@@ -46,6 +46,11 @@ class EditorTest : public ::testing::Test {
     keyboard.WithFirmware([&](emu::Firmware& f) { f.SetActiveProfile(p); });
     host.appState.activeProfile = p;
   }
+  std::uint8_t ActiveProfileOnKeyboard() {
+    std::uint8_t v = 0;
+    keyboard.WithFirmware([&](emu::Firmware& f) { v = f.activeProfile(); });
+    return v;
+  }
   model::Configuration& config() { return host.appState.configuration; }
   model::KeyAssignment Record(int profile, std::size_t slot) {
     std::lock_guard edit(config().EditLock());
