@@ -32,12 +32,13 @@ class KeyEditorDialog : public QDialog {
   QWidget* control(app::ControlId id) const { return view_.Widget(id); }
   // The in-place editor open in the action list, if any (a combo box or a line edit).
   QWidget* cellEditor() const { return cellEditor_; }
+  // Esc, the window's close button and the main window's closing all cancel the editor.
+  void reject() override;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
-  void reject() override;
 
  private:
   void Build();
