@@ -245,10 +245,8 @@ void KeyEditor::ApplyLanguage() {
   ui_.SetText(kViewMedia, macroOnly_ ? "" : Text("MULTI_MEDIA"));
   ui_.SetText(kViewFunction, macroOnly_ ? "" : Text("FUNCTION_KEY"));
   ui_.SetText(kRecord, Text("A_RECORD"));
-  for (const auto& [id, key] : kTooltipTexts) {
-    ui_.SetText(id, "");
-    ui_.SetTooltip(id, Text(key));
-  }
+  // These buttons carry pictures, no text: only their tips come from the language file.
+  for (const auto& [id, key] : kTooltipTexts) ui_.SetTooltip(id, Text(key));
   ui_.SetTableRows(kActionList, {});
 }
 

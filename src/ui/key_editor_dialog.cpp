@@ -91,8 +91,8 @@ void KeyEditorDialog::Build() {
   keyName->setObjectName(QStringLiteral("c%1").arg(k::kKeyName));
   view_.Add(k::kKeyName, keyName);
   keyRow->addWidget(keyName);
-  button(k::kClear, keyRow);
-  button(k::kOnScreenKeyboard, keyRow);
+  button(k::kClear, keyRow)->setText(QStringLiteral("✕"));
+  button(k::kOnScreenKeyboard, keyRow)->setText(QStringLiteral("⌨"));
   layout->addLayout(keyRow);
   auto* pointerRow = new QHBoxLayout;
   check(k::kPointerChoice, pointerRow);
