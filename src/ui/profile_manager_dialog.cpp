@@ -6,6 +6,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "controls/report_ctrl.h"
+
 namespace keysmith::ui {
 
 namespace pm = app::pmctl;
@@ -14,24 +16,25 @@ ProfileManagerDialog::ProfileManagerDialog(app::ProfileManagerEnv env, QWidget* 
     : QDialog(parent), manager_(view_, env) {
   setObjectName(QStringLiteral("ProfileManager"));
   auto* layout = new QVBoxLayout(this);
-  list_ = new QTableWidget(0, 3, this);
-  QStringList headings;
-  for (std::string_view h : app::kProfileColumnHeadings) headings << ToQString(h);
-  list_->setHorizontalHeaderLabels(headings);
-  for (int c = 0; c < 3; ++c) list_->setColumnWidth(c, app::kProfileColumnWidths[static_cast<std::size_t>(c)]);
-  list_->horizontalHeader()->setSectionsClickable(false);
-  list_->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft);
+  // The list of the skinned control kit: fixed headers, grid lines, single-check boxes.
+  list_ = new controls::CReportCtrl(this);
+  for (int c = 0; c < 3; ++c) {
+    const auto i = static_cast<std::size_t>(c);
+    list_->InsertColumn(c, ToQString(app::kProfileColumnHeadings[i]), controls::CReportCtrl::kFormatLeft,
+                        app::kProfileColumnWidths[i]);
+  }
+  list_->SetCheckboxStyle(controls::CReportCtrl::kSingleCheckbox);
+  list_->SetHeaderClickable(false);
+  list_->SetGridLines(true);
   list_->verticalHeader()->hide();
   list_->setSelectionBehavior(QAbstractItemView::SelectRows);
   list_->setSelectionMode(QAbstractItemView::SingleSelection);
   list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  list_->setShowGrid(true);
   list_->setMinimumSize(440, 180);
   view_.Add(pm::kList, list_);
   layout->addWidget(list_);
-  connect(list_, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
-    if (view_.updating() || item->column() != 0) return;
-    manager_.OnRowChecked(item->row(), item->checkState() == Qt::Checked);
+  connect(list_, &controls::CReportCtrl::checkChanged, this, [this](int row, bool checked) {
+    if (!view_.updating()) manager_.OnRowChecked(row, checked);
   });
   connect(list_, &QTableWidget::itemSelectionChanged, this, [this] {
     if (!view_.updating()) manager_.OnRowSelected(list_->currentRow());

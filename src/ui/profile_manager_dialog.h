@@ -7,7 +7,9 @@
 #include "app/profile_manager.h"
 #include "ui/qt_dialog_view.h"
 
-class QTableWidget;
+namespace keysmith::controls {
+class CReportCtrl;
+}
 
 namespace keysmith::ui {
 
@@ -28,7 +30,7 @@ class ProfileManagerDialog : public QDialog {
  private:
   QtDialogView view_{*this};
   app::ProfileManager manager_;
-  QTableWidget* list_ = nullptr;
+  controls::CReportCtrl* list_ = nullptr;
 };
 
 }  // namespace keysmith::ui
