@@ -67,6 +67,14 @@ void EditorDialogs::RefreshProfileCaption(app::View& mainView) {
   app::RefreshProfileCaption(mainView, env_.texts, env_.host.GetActiveProfile(), env_.user);
 }
 
+app::WindowShell EditorDialogs::DialogShell(app::View& mainView) {
+  app::WindowShell shell;
+  shell.openProfileManager = [this] { OpenProfileManager(); };
+  shell.profileManagerFollows = [this](int profile) { ProfileManagerFollows(profile); };
+  shell.refreshProfileCaption = [this, &mainView] { RefreshProfileCaption(mainView); };
+  return shell;
+}
+
 void EditorDialogs::CloseAll() {
   if (keyEditor_ && keyEditor_->isVisible()) keyEditor_->reject();
   if (profileManager_ && profileManager_->isVisible()) profileManager_->reject();

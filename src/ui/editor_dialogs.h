@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 
+#include "app/core_window_host.h"
 #include "app/view.h"
 #include "model/text_lookup.h"
 #include "platform/paths.h"
@@ -55,6 +56,9 @@ class EditorDialogs {
   void RefreshProfileCaption(app::View& mainView);
   // The keyboard went away or the program ends: every open editor is cancelled.
   void CloseAll();
+  // The dialogs' share of the main window's shell: opening the profile manager, the manager
+  // following a profile selection and the profiles button's caption on `mainView`.
+  app::WindowShell DialogShell(app::View& mainView);
 
   KeyEditorDialog& keyEditor();
   ProfileManagerDialog& profileManager();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/editor_fixture.h"
+#include "ui/editor_dialogs.h"
 #include "ui/profile_manager_dialog.h"
 #include "ui/update_dialog_window.h"
 
@@ -66,6 +67,31 @@ TEST_F(DialogWindowsTest, TheUpdateButtonsSayWhatWentWrong) {
   QTest::mouseClick(dialog.control(ud::kCancelUpdate), Qt::LeftButton);
   EXPECT_FALSE(dialog.isVisible());
   EXPECT_EQ(dialog.dialog().programPath(), "");
+}
+
+}  // namespace
+}  // namespace keysmith::test
+
+namespace keysmith::test {
+namespace {
+
+TEST_F(DialogWindowsTest, TheMainWindowsShellReachesTheEditors) {
+  SetKeyboardProfile(1);
+  ui::EditorDialogs editors(ui::EditorDialogsEnv{host.appState, host, texts, preferences, user,
+                                                 platform::ProgramPaths{dir.path()}},
+                            nullptr);
+  RecordingView mainView;
+  const app::WindowShell shell = editors.DialogShell(mainView);
+  shell.refreshProfileCaption();
+  EXPECT_EQ(mainView.Text(app::kProfilesButton), "$Profile0");
+  EXPECT_EQ(mainView.Tooltip(app::kProfilesButton), "Active: $Profile0");
+  editors.profileManager().Prepare();
+  shell.profileManagerFollows(2);
+  EXPECT_EQ(editors.profileManager().manager().checkedRow(), 2);
+  editors.profileManager().show();
+  editors.CloseAll();  // the keyboard went away: the open manager is cancelled
+  EXPECT_FALSE(editors.profileManager().manager().isOpen());
+  EXPECT_FALSE(editors.profileManager().isVisible());
 }
 
 }  // namespace
