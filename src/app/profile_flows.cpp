@@ -29,7 +29,7 @@ uint16_t Word(std::span<const uint8_t> bytes, size_t at) {
 }  // namespace
 
 bool BuildWorkingProfileFromKeyboard(AppState& state, const std::filesystem::path& path,
-                                     std::u16string_view newMacroPrefix) {
+                                     std::u16string_view newMacroPrefix, std::string* written) {
   const int active = GetActiveProfile(state);
   if (active < 0 || active > 3) return false;
 
@@ -58,8 +58,10 @@ bool BuildWorkingProfileFromKeyboard(AppState& state, const std::filesystem::pat
     model::DecodeKeyFunctionTable(model::BlockOf(copy.assignments, static_cast<size_t>(p)),
                                   tables[p], defaults, modelGeometry);
   copy.macros = model::ParseMacroImage(image, newMacroPrefix);
-  const std::string bytes = storage::EncodeProfileFile(copy);
-  return !bytes.empty() && platform::ReplaceFileContents(path, bytes);
+  std::string bytes = storage::EncodeProfileFile(copy);
+  if (bytes.empty() || !platform::ReplaceFileContents(path, bytes)) return false;
+  if (written) *written = std::move(bytes);
+  return true;
 }
 
 bool LoadWorkingProfile(const ProfileFlowEnv& env, bool keepApply) {
@@ -67,10 +69,14 @@ bool LoadWorkingProfile(const ProfileFlowEnv& env, bool keepApply) {
   model::Configuration& config = env.state.configuration;
   const std::filesystem::path working = env.user.WorkingProfileFile();
   bool fromKeyboard = false;
+  std::string written;
   if (GetActiveProfile(env.state) >= 0 &&
-      BuildWorkingProfileFromKeyboard(env.state, working, model::MacroNewPrefix(env.texts))) {
+      BuildWorkingProfileFromKeyboard(env.state, working, model::MacroNewPrefix(env.texts),
+                                      &written)) {
+    // The editing copy is what the file now holds, decoded from the bytes just written rather
+    // than read back (a 3 MB file with 100 macros).
     std::lock_guard edit(config.EditLock());
-    fromKeyboard = storage::LoadProfileFile(working, config);
+    fromKeyboard = storage::DecodeProfileFile(written, config.Editing());
   }
   std::lock_guard edit(config.EditLock());
   if (!fromKeyboard) storage::MakeEmptyEditingCopy(config);

@@ -181,7 +181,7 @@ std::string EncodeProfileFile(model::ConfigurationCopy& copy) {
                                    .first<model::kKeyAssignmentSize>());
   }
   for (std::size_t m = 0; m < macroCount; ++m) {
-    model::EncodeMacroRecord(
+    model::EncodeMacroRecordOntoZeros(
         copy.macros[m], all.subspan(kProfileImageSize + m * kMacroRecordSize).first<kMacroRecordSize>());
   }
   return out;
