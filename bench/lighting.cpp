@@ -91,15 +91,16 @@ void BM_BrightnessSliderMove(benchmark::State& state) {
     b.window.OnSliderMoved(model::ctl::kBrightnessSlider, level);
   });
 }
+// A fixed count: each iteration waits twice 10 ms, which the time column leaves out.
 BENCHMARK(BM_BrightnessSliderMove)->Unit(benchmark::kMicrosecond)->UseManualTime()
-    ->Repetitions(5)->ReportAggregatesOnly(true);
+    ->Iterations(40)->Repetitions(5)->ReportAggregatesOnly(true);
 
 void BM_KeyColourUpload(benchmark::State& state) {
   Bench b;
   OwnCost(state, b, [&] { b.window.colours().UploadKeyColours(); });
 }
 BENCHMARK(BM_KeyColourUpload)->Unit(benchmark::kMicrosecond)->UseManualTime()
-    ->Repetitions(5)->ReportAggregatesOnly(true);
+    ->Iterations(40)->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace
 

@@ -30,8 +30,8 @@ std::string DescribeFileError(const fs::path& path, FileError error) {
 
 RegularFile RegularFile::Open(const fs::path& path) {
   RegularFile file;
-  // O_NONBLOCK: opening a FIFO would otherwise wait for a writer. The flag is dropped again once
-  // the file is known to be a regular one, where it means nothing anyway.
+  // O_NONBLOCK: opening a FIFO would otherwise wait for a writer. On a regular file the flag
+  // changes nothing, so it is left set.
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
     file.error_ = errno == ENOENT || errno == ENOTDIR ? FileError::kMissing : FileError::kCannotOpen;
@@ -43,8 +43,6 @@ RegularFile RegularFile::Open(const fs::path& path) {
     file.error_ = FileError::kNotRegular;
     return file;
   }
-  const int flags = ::fcntl(fd, F_GETFL);
-  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
   file.fd_ = fd;
   file.size_ = static_cast<std::uint64_t>(st.st_size);
   return file;

@@ -94,7 +94,9 @@ LineSpan LineAt(const Body& body, std::size_t pos) {
   const std::size_t size = body.bytes.size();
   std::size_t end = pos;
   if (unit == 1) {
-    end = std::min(size, body.bytes.find_first_of("\r\n", pos));
+    // Two searches for one character each (memchr) are much faster than one for either.
+    end = std::min(size, body.bytes.find('\n', pos));
+    end = std::min(end, body.bytes.substr(0, end).find('\r', pos));
   } else {
     while (end < size && !IsBreak(body.At(end))) end += unit;
   }

@@ -1,6 +1,7 @@
 #include "platform/text_encoding.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace keysmith::platform {
 namespace {
@@ -99,6 +100,13 @@ bool HasControlCharacter(std::string_view utf8) {
 
 bool IsValidUtf8(std::string_view bytes) {
   for (std::size_t i = 0; i < bytes.size();) {
+    // Text files are mostly ASCII: eight bytes at a time while none has its high bit set.
+    std::uint64_t word = 0;
+    if (i + 8 <= bytes.size() && (std::memcpy(&word, bytes.data() + i, 8), true) &&
+        (word & 0x8080808080808080ull) == 0) {
+      i += 8;
+      continue;
+    }
     if (static_cast<unsigned char>(bytes[i]) < 0x80) {
       ++i;
       continue;
