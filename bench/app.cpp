@@ -1,11 +1,16 @@
 // The application core against the emulated keyboard at 1 ms per report:
 //  - plug_in: from the moment the monitor finds the keyboard to the end of MSG_PROF's handling
 //    (default key table, device state, then the working profile rebuilt from the keyboard and
-//    loaded as the editing copy), as a ratio to frames × 1 ms;
-//  - apply_2k: one apply with a macro image of 2 KiB, as the same ratio;
+//    loaded as the editing copy);
+//  - apply_2k: one apply with a macro image of 2 KiB;
 //  - idle: the process's CPU time while connected and idle, with the presence test every 100 ms,
 //    in percent of one core.
-// The scan period (1 s) and the progress indicator's 100 ms are fixed waits outside these numbers.
+// For the first two, each iteration times the run and then, right after it, its baseline: the
+// same number of bare 1 ms waits (the emulated latency) and of the program's fixed 10 ms waits
+// before an end-of-transfer frame (fixed_waits, fixed_wait_ms). Reported as medians over the
+// iterations: ratio = (run - fixed waits) / (frames x 1 ms), sleep_ratio = bare 1 ms waits /
+// (frames x 1 ms), overhead_pct = (run - baseline) / (frames x 1 ms). The time column is the run
+// alone. The scan period (1 s) and the progress indicator's 100 ms are outside these numbers.
 #include <benchmark/benchmark.h>
 #include <sys/prctl.h>
 #include <time.h>
@@ -24,11 +29,12 @@
 #include "emu/emulated_keyboard.h"
 #include "model/macro_image.h"
 #include "model/text_lookup.h"
+#include "paired.h"
 
 namespace {
 
 using namespace keysmith;
-using Clock = std::chrono::steady_clock;
+using Clock = bench::Clock;
 constexpr auto kLatency = std::chrono::milliseconds(1);
 
 // A window whose MSG_PROF handler rebuilds and loads the working profile, as the real one does.
@@ -71,14 +77,31 @@ struct Fixture {
   app::AppState state;
 };
 
-// The same number of bare 1 ms waits, to tell the transfers' cost from the oversleeping of timed
-// waits on a loaded machine (the emulated latency is such a wait).
-double SleepRatio(uint64_t frames) {
-  const auto start = Clock::now();
-  for (uint64_t i = 0; i < frames; ++i) std::this_thread::sleep_for(kLatency);
-  return std::chrono::duration<double>(Clock::now() - start).count() /
-         (static_cast<double>(frames) * 1e-3);
-}
+// Per-iteration numbers of a paired run, reported as medians.
+struct PairedRuns {
+  std::vector<double> ratio, sleepRatio, overheadPct;
+
+  void Add(Clock::duration run, std::uint64_t frames, std::uint64_t fixedWaits) {
+    const double bound = static_cast<double>(frames) * 1e-3;
+    const double slept = bench::BareWaits(frames, kLatency);
+    const double fixedBare = bench::BareFixedWaits(fixedWaits);
+    const double fixedNominal =
+        static_cast<double>(fixedWaits) * bench::Seconds(device::kEndTransferWait);
+    const double seconds = bench::Seconds(run);
+    ratio.push_back((seconds - fixedNominal) / bound);
+    sleepRatio.push_back(slept / bound);
+    overheadPct.push_back((seconds - slept - fixedBare) / bound * 100.0);
+  }
+  void Report(benchmark::State& bs, std::uint64_t frames, std::uint64_t fixedWaits) const {
+    bs.counters["frames"] = static_cast<double>(frames);
+    bs.counters["fixed_waits"] = static_cast<double>(fixedWaits);
+    bs.counters["fixed_wait_ms"] =
+        static_cast<double>(fixedWaits) * bench::Seconds(device::kEndTransferWait) * 1e3;
+    bs.counters["ratio"] = bench::Median(ratio);
+    bs.counters["sleep_ratio"] = bench::Median(sleepRatio);
+    bs.counters["overhead_pct"] = bench::Median(overheadPct);
+  }
+};
 
 // A macro list whose full image is 2048 bytes: 4 macros of 125 actions with one-character names.
 model::MacroList TwoKiBMacros() {
@@ -106,22 +129,26 @@ void PlugIn(benchmark::State& bs) {
   });
   kb.SetLatency(kLatency);
   kb.Register();
-  double ratio = 0;
-  uint64_t frames = 0;
-  for (auto _ : bs) {
+  const auto plugIn = [&] {
     f.state.reportedConnection = 0;
     f.state.activeProfile = app::kProfileUnknown;
+    app::ConnectionMonitor(f.state).ConnectNow();
+  };
+  const uint64_t fixedWaits = bench::FixedWaitsOf(kb, plugIn);
+  device::DisconnectKeyboardLink();
+  PairedRuns runs;
+  uint64_t frames = 0;
+  for (auto _ : bs) {
     const uint64_t before = kb.framesReceived();
     const auto start = Clock::now();
-    app::ConnectionMonitor(f.state).ConnectNow();
+    plugIn();
     const auto elapsed = Clock::now() - start;
     frames = kb.framesReceived() - before;
-    ratio = std::chrono::duration<double>(elapsed).count() / (static_cast<double>(frames) * 1e-3);
+    bs.SetIterationTime(bench::Seconds(elapsed));
     device::DisconnectKeyboardLink();
+    runs.Add(elapsed, frames, fixedWaits);
   }
-  bs.counters["frames"] = static_cast<double>(frames);
-  bs.counters["ratio"] = ratio;
-  bs.counters["sleep_ratio"] = SleepRatio(frames);
+  runs.Report(bs, frames, fixedWaits);
   f.state.mainWindow = nullptr;
 }
 
@@ -137,21 +164,24 @@ void Apply2KiB(benchmark::State& bs) {
     f.state.configuration.Editing().macros = TwoKiBMacros();
   }
   f.state.activeProfile = 0;
-  double ratio = 0;
+  const auto apply = [&] {
+    std::lock_guard edit(f.state.configuration.EditLock());
+    return app::ApplyConfiguration(f.state, false, {});
+  };
+  const uint64_t fixedWaits = bench::FixedWaitsOf(kb, apply);
+  PairedRuns runs;
   size_t frames = 0, image = 0;
   for (auto _ : bs) {
-    std::lock_guard edit(f.state.configuration.EditLock());
     const auto start = Clock::now();
-    const app::ApplyResult r = app::ApplyConfiguration(f.state, false, {});
+    const app::ApplyResult r = apply();
     const auto elapsed = Clock::now() - start;
     frames = r.frames;
     image = r.imageSize;
-    ratio = std::chrono::duration<double>(elapsed).count() / (static_cast<double>(frames) * 1e-3);
+    bs.SetIterationTime(bench::Seconds(elapsed));
+    runs.Add(elapsed, frames, fixedWaits);
   }
-  bs.counters["frames"] = static_cast<double>(frames);
+  runs.Report(bs, frames, fixedWaits);
   bs.counters["image_bytes"] = static_cast<double>(image);
-  bs.counters["ratio"] = ratio;
-  bs.counters["sleep_ratio"] = SleepRatio(frames);
   device::DisconnectKeyboardLink();
 }
 
@@ -182,8 +212,8 @@ void IdleConnected(benchmark::State& bs) {
   monitor.Stop();
 }
 
-BENCHMARK(PlugIn)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
-BENCHMARK(Apply2KiB)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(PlugIn)->Unit(benchmark::kMillisecond)->Iterations(7)->UseManualTime();
+BENCHMARK(Apply2KiB)->Unit(benchmark::kMillisecond)->Iterations(7)->UseManualTime();
 BENCHMARK(IdleConnected)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 }  // namespace

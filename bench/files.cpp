@@ -1,6 +1,7 @@
 // Language lookups as the main window makes them (each text read from its file again), and a full
 // profile file with 100 macros written and read back. Targets: one lookup under 50 us with the
-// file in the page cache; write plus read of the 3.3 MB file under 20 ms.
+// file in the page cache; write plus read of the 3.3 MB file under 20 ms. Both are wall times
+// (the write waits for the file system), reported as the median of five repetitions.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -66,7 +67,8 @@ void BM_MainWindowTexts(benchmark::State& state) {
   state.counters["lookups"] = static_cast<double>(texts.size());
   fs::remove_all(scratch);
 }
-BENCHMARK(BM_MainWindowTexts)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MainWindowTexts)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 void BM_ProfileFileWriteAndRead(benchmark::State& state) {
   const fs::path scratch = ScratchFolder();
@@ -92,7 +94,8 @@ void BM_ProfileFileWriteAndRead(benchmark::State& state) {
   state.counters["file_MB"] = static_cast<double>(fs::file_size(file)) / 1e6;
   fs::remove_all(scratch);
 }
-BENCHMARK(BM_ProfileFileWriteAndRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProfileFileWriteAndRead)->Unit(benchmark::kMillisecond)->UseRealTime()
+    ->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace
 

@@ -1,10 +1,14 @@
 // What one lighting change and one per-key colour upload cost end to end through the window's
 // logic, against the emulated keyboard (no latency): the program-side cost of a slider move (one
 // bracketed write of a parameter byte) and of a base-colour change (the whole image, 8 chunks).
-// Run: build/bench/bench_lighting
+// Each write ends with the program's fixed 10 ms wait before the end-of-transfer frame; every
+// iteration times the change and then that many bare waits, and the time column is the change
+// less its bare waits (the program's own cost); fixed_wait_ms names the wait left out. Medians
+// of five repetitions. Run: build/bench/bench_lighting
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "app/main_window.h"
@@ -12,6 +16,7 @@
 #include "device/keyboard_finder.h"
 #include "emu/emulated_keyboard.h"
 #include "model/text_lookup.h"
+#include "paired.h"
 #include "storage/user_data_files.h"
 
 namespace {
@@ -64,21 +69,38 @@ struct Bench {
   app::MainWindow window;
 };
 
-void BM_BrightnessSliderMove(benchmark::State& state) {
-  Bench bench;
-  int level = 0;
+// Times `change` without its fixed waits, each iteration paired with bare waits of their length.
+template <class Change>
+void OwnCost(benchmark::State& state, Bench& b, Change change) {
+  const std::uint64_t waits = bench::FixedWaitsOf(b.keyboard, change);
   for (auto _ : state) {
-    level = (level + 1) % 6;
-    bench.window.OnSliderMoved(model::ctl::kBrightnessSlider, level);
+    const auto start = bench::Clock::now();
+    change();
+    const double seconds = bench::Seconds(bench::Clock::now() - start);
+    state.SetIterationTime(std::max(0.0, seconds - bench::BareFixedWaits(waits)));
   }
+  state.counters["fixed_wait_ms"] =
+      static_cast<double>(waits) * bench::Seconds(device::kEndTransferWait) * 1e3;
 }
-BENCHMARK(BM_BrightnessSliderMove)->Unit(benchmark::kMicrosecond);
+
+void BM_BrightnessSliderMove(benchmark::State& state) {
+  Bench b;
+  int level = 0;
+  OwnCost(state, b, [&] {
+    level = (level + 1) % 6;
+    b.window.OnSliderMoved(model::ctl::kBrightnessSlider, level);
+  });
+}
+// A fixed count: each iteration waits twice 10 ms, which the time column leaves out.
+BENCHMARK(BM_BrightnessSliderMove)->Unit(benchmark::kMicrosecond)->UseManualTime()
+    ->Iterations(40)->Repetitions(5)->ReportAggregatesOnly(true);
 
 void BM_KeyColourUpload(benchmark::State& state) {
-  Bench bench;
-  for (auto _ : state) bench.window.colours().UploadKeyColours();
+  Bench b;
+  OwnCost(state, b, [&] { b.window.colours().UploadKeyColours(); });
 }
-BENCHMARK(BM_KeyColourUpload)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_KeyColourUpload)->Unit(benchmark::kMicrosecond)->UseManualTime()
+    ->Iterations(40)->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace
 

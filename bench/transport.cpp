@@ -3,12 +3,14 @@
 // and the memory allocations made per frame (there should be none).
 //
 // The emulated latency is a timed wait, and a timed wait oversleeps, more so on a loaded machine.
-// So each run also times the same number of bare waits of the same length (sleep_ratio), and
-// overhead_pct is what the transfer took beyond those waits, relative to frames × latency. The
-// process's timer slack is set to 1 ns for both. With latency 0, us_per_frame is the whole cost of
-// one exchange (transport and emulated keyboard together).
+// So every iteration times the transfer and, right after it, the same number of bare waits of the
+// same length (its baseline, under the same load); overhead_pct is what the transfer took beyond
+// its baseline, relative to frames × latency, as the median over the iterations (as are ratio
+// and sleep_ratio). The time column is the transfers alone. The process's timer slack is set to
+// 1 ns for both. With latency 0, us_per_frame is the median cost of one exchange (transport and
+// emulated keyboard together). Run by scripts/bench.sh, every exchange takes the device session
+// file lock, as in the real program.
 #include <benchmark/benchmark.h>
-#include <poll.h>
 #include <sys/prctl.h>
 
 #include <atomic>
@@ -21,6 +23,7 @@
 #include "device/keyboard_finder.h"
 #include "device/keyboard_link.h"
 #include "emu/emulated_keyboard.h"
+#include "paired.h"
 
 namespace {
 std::atomic<uint64_t> allocations{0};
@@ -42,7 +45,7 @@ void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 namespace {
 
 using namespace keysmith;
-using Clock = std::chrono::steady_clock;
+using Clock = bench::Clock;
 
 size_t Frames(size_t bytes) { return (bytes + device::kPayloadSize - 1) / device::kPayloadSize; }
 
@@ -59,37 +62,40 @@ void Run(benchmark::State& state, device::KeyboardVariant variant, size_t bytes,
   }
   std::vector<uint8_t> buffer(bytes, 0x5A);
   transfer(buffer);  // warm-up: first-use allocations of the process are not per frame
-  Clock::duration spent{};
+  const double frames = static_cast<double>(Frames(bytes));
+  const double bound = frames * bench::Seconds(latency);
+  std::vector<double> perFrameUs, ratio, sleepRatio, overheadPct;
   uint64_t allocated = 0;
   bool ok = true;
   for (auto _ : state) {
     const uint64_t before = allocations.load();
     const auto start = Clock::now();
     ok = ok && transfer(buffer) == device::DeviceResult::ok;
-    spent += Clock::now() - start;
+    const double seconds = bench::Seconds(Clock::now() - start);
     allocated += allocations.load() - before;
+    state.SetIterationTime(seconds);
+    if (latency.count() == 0) {
+      perFrameUs.push_back(seconds / frames * 1e6);
+      continue;
+    }
+    const double slept = bench::BareWaits(Frames(bytes), latency);
+    ratio.push_back(seconds / bound);
+    sleepRatio.push_back(slept / bound);
+    overheadPct.push_back((seconds - slept) / bound * 100.0);
   }
   device::DisconnectKeyboardLink();
   keyboard.Unregister();
   if (!ok) state.SkipWithError("a transfer failed");
-  const double frames = static_cast<double>(Frames(bytes) * state.iterations());
-  const double seconds = std::chrono::duration<double>(spent).count();
-  state.counters["frames"] = static_cast<double>(Frames(bytes));
-  state.counters["allocs_per_frame"] = static_cast<double>(allocated) / frames;
+  state.counters["frames"] = frames;
+  state.counters["allocs_per_frame"] =
+      static_cast<double>(allocated) / (frames * static_cast<double>(state.iterations()));
   if (latency.count() == 0) {
-    state.counters["us_per_frame"] = seconds / frames * 1e6;
+    state.counters["us_per_frame"] = bench::Median(perFrameUs);
     return;
   }
-  const auto sleepStart = Clock::now();
-  for (uint64_t i = 0; i < Frames(bytes) * state.iterations(); ++i) {
-    const timespec ts{0, static_cast<long>(latency.count()) * 1000};
-    ::ppoll(nullptr, 0, &ts, nullptr);
-  }
-  const double slept = std::chrono::duration<double>(Clock::now() - sleepStart).count();
-  const double bound = frames * std::chrono::duration<double>(latency).count();
-  state.counters["ratio"] = seconds / bound;
-  state.counters["sleep_ratio"] = slept / bound;
-  state.counters["overhead_pct"] = (seconds - slept) / bound * 100.0;
+  state.counters["ratio"] = bench::Median(ratio);
+  state.counters["sleep_ratio"] = bench::Median(sleepRatio);
+  state.counters["overhead_pct"] = bench::Median(overheadPct);
 }
 
 void BM_KeyTableWrite512(benchmark::State& state) {
@@ -103,9 +109,9 @@ void BM_MacroImageRead4K(benchmark::State& state) {
 }
 
 // Argument: latency per reply in microseconds.
-BENCHMARK(BM_KeyTableWrite512)->Arg(0)->Arg(1000)->Arg(5000)->Iterations(30)->UseRealTime()
+BENCHMARK(BM_KeyTableWrite512)->Arg(0)->Arg(1000)->Arg(5000)->Iterations(31)->UseManualTime()
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MacroImageRead4K)->Arg(0)->Arg(1000)->Arg(5000)->Iterations(5)->UseRealTime()
+BENCHMARK(BM_MacroImageRead4K)->Arg(0)->Arg(1000)->Arg(5000)->Iterations(9)->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

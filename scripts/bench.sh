@@ -5,8 +5,12 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
 scripts/build.sh build
+# Real HID devices are left alone, but every exchange takes the device session file lock as the
+# real program's do, in a private runtime folder of this run.
+runtime=$(mktemp -d)
+trap 'rm -rf "$runtime"' EXIT
 for b in build/bench/bench_*; do
   [ -x "$b" ] || continue
   echo "== $(basename "$b")"
-  KEYSMITH_NO_HIDRAW=1 "$b" "$@"
+  KEYSMITH_NO_HIDRAW=1 KEYSMITH_DEVICE_LOCK=file XDG_RUNTIME_DIR="$runtime" "$b" "$@"
 done

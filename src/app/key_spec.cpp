@@ -1,5 +1,6 @@
 #include "app/key_spec.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <charconv>
@@ -116,6 +117,90 @@ std::string KeyTargetName(model::KeySlot slot) {
   if (slot >= model::kGKeyFirstSlot && slot < model::kGKeyFirstSlot + model::kGKeyCount)
     return "G" + std::to_string(slot - model::kGKeyFirstSlot + 1);
   return KeyNameOf(model::KeyOfSlot(slot));
+}
+
+const std::vector<KeyTargetEntry>& KeyTargetNames() {
+  static const auto entries = [] {
+    std::vector<KeyTargetEntry> list;
+    for (model::KeyId key = 1; key <= kLastKeyId; ++key) {
+      const std::string_view name = NameSuffix(key);
+      if (!name.empty()) list.push_back({name, model::SlotOfKey(key), key});
+    }
+    static constexpr std::string_view kGNames[] = {"G1", "G2", "G3", "G4", "G5",
+                                                   "G6", "G7", "G8", "G9"};
+    for (std::size_t g = 0; g < model::kGKeyCount; ++g) {
+      list.push_back({kGNames[g], static_cast<model::KeySlot>(model::kGKeyFirstSlot + g), {}});
+    }
+    return list;
+  }();
+  return entries;
+}
+
+namespace {
+
+std::size_t EditDistance(std::string_view a, std::string_view b) {
+  std::vector<std::size_t> row(b.size() + 1);
+  for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    std::size_t diagonal = row[0];
+    row[0] = i;
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      const std::size_t above = row[j];
+      const bool same = std::toupper(static_cast<unsigned char>(a[i - 1])) ==
+                        std::toupper(static_cast<unsigned char>(b[j - 1]));
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (same ? 0 : 1)});
+      diagonal = above;
+    }
+  }
+  return row[b.size()];
+}
+
+std::size_t CommonStart(std::string_view a, std::string_view b) {
+  std::size_t n = 0;
+  while (n < a.size() && n < b.size() &&
+         std::toupper(static_cast<unsigned char>(a[n])) ==
+             std::toupper(static_cast<unsigned char>(b[n]))) {
+    ++n;
+  }
+  return n;
+}
+
+}  // namespace
+
+std::vector<std::string_view> ClosestKeyNames(std::string_view text, bool withGKeys,
+                                              std::size_t count) {
+  struct Candidate {
+    std::size_t distance;
+    std::size_t start;
+    std::string_view name;
+  };
+  // Near enough: a couple of typing errors, or up to half of what was typed (CAPSLOCK is CAPS).
+  const std::size_t limit = std::max<std::size_t>(2, text.size() / 2);
+  std::vector<Candidate> near;
+  for (const auto& entry : KeyTargetNames()) {
+    if (!withGKeys && !entry.key) continue;
+    const std::size_t d = EditDistance(text, entry.name);
+    if (d <= limit && d < std::max(text.size(), entry.name.size())) {
+      near.push_back({d, CommonStart(text, entry.name), entry.name});
+    }
+  }
+  std::stable_sort(near.begin(), near.end(), [](const Candidate& a, const Candidate& b) {
+    return a.distance != b.distance ? a.distance < b.distance : a.start > b.start;
+  });
+  std::vector<std::string_view> names;
+  for (std::size_t i = 0; i < near.size() && i < count; ++i) names.push_back(near[i].name);
+  return names;
+}
+
+std::string UnknownKeyMessage(std::string_view text, bool withGKeys) {
+  std::string message = "unknown key '" + std::string(text) + "'";
+  const auto close = ClosestKeyNames(text, withGKeys);
+  for (std::size_t i = 0; i < close.size(); ++i) {
+    message += (i == 0 ? "; did you mean " : i + 1 == close.size() ? " or " : ", ");
+    message += close[i];
+  }
+  if (!close.empty()) message += "?";
+  return message + " (all names: keysmithctl keys --names)";
 }
 
 std::optional<FunctionSpec> ParseFunctionSpec(std::string_view text) {

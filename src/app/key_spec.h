@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "model/assignment.h"
 #include "model/key_id.h"
@@ -24,6 +25,22 @@ std::optional<model::KeySlot> ParseKeyTarget(std::string_view text);
 // "0x%03X" for a key without a name.
 std::string KeyTargetName(model::KeySlot slot);
 std::string KeyNameOf(model::KeyId key);
+
+// Every name a key target may be given, in KeyId order, then G1 to G9: the names KeyTargetName
+// prints, so each reads back as itself.
+struct KeyTargetEntry {
+  std::string_view name;
+  model::KeySlot slot;
+  std::optional<model::KeyId> key;  // nothing for the G keys
+};
+const std::vector<KeyTargetEntry>& KeyTargetNames();
+// Up to `count` names closest to `text` (edit distance, letter case ignored; ties go to the name
+// sharing the longest start with it), only names near enough to be what was meant. With
+// `withGKeys` false, G1 to G9 are not offered.
+std::vector<std::string_view> ClosestKeyNames(std::string_view text, bool withGKeys,
+                                              std::size_t count = 3);
+// "unknown key 'TEXT'", with the closest names when there are any, and where to find them all.
+std::string UnknownKeyMessage(std::string_view text, bool withGKeys);
 
 struct FunctionSpec {
   model::AssignmentType type = model::AssignmentType::DefaultFunction;

@@ -30,7 +30,7 @@ uint16_t Word(std::span<const uint8_t> bytes, size_t at) {
 
 bool BuildWorkingProfileFromKeyboard(AppState& state, const std::filesystem::path& path,
                                      std::u16string_view newMacroPrefix,
-                                     WorkingProfileProblem* problem) {
+                                     WorkingProfileProblem* problem, std::string* written) {
   WorkingProfileProblem ignored;
   WorkingProfileProblem& why = problem ? *problem : ignored;
   why = WorkingProfileProblem::keyboard;
@@ -66,10 +66,11 @@ bool BuildWorkingProfileFromKeyboard(AppState& state, const std::filesystem::pat
   // them, the file would overwrite the keyboard's configuration with a shifted copy.
   if (!watch.Clean()) return false;
   copy.macros = model::ParseMacroImage(image, newMacroPrefix);
-  const std::string bytes = storage::EncodeProfileFile(copy);
+  std::string bytes = storage::EncodeProfileFile(copy);
   why = WorkingProfileProblem::storage;
   if (bytes.empty() || !platform::ReplaceFileContents(path, bytes)) return false;
   why = WorkingProfileProblem::none;
+  if (written) *written = std::move(bytes);
   return true;
 }
 
@@ -81,10 +82,14 @@ bool LoadWorkingProfile(const ProfileFlowEnv& env, bool keepApply, WorkingProfil
   model::Configuration& config = env.state.configuration;
   const std::filesystem::path working = env.user.WorkingProfileFile();
   bool fromKeyboard = false;
+  std::string written;
   if (folder && BuildWorkingProfileFromKeyboard(env.state, working,
-                                                model::MacroNewPrefix(env.texts), &why)) {
+                                                model::MacroNewPrefix(env.texts), &why,
+                                                &written)) {
+    // The editing copy is what the file now holds, decoded from the bytes just written rather
+    // than read back (a 3 MB file with 100 macros).
     std::lock_guard edit(config.EditLock());
-    fromKeyboard = storage::LoadProfileFile(working, config);
+    fromKeyboard = storage::DecodeProfileFile(written, config.Editing());
     why = fromKeyboard ? WorkingProfileProblem::none : WorkingProfileProblem::storage;
   }
   std::lock_guard edit(config.EditLock());

@@ -41,10 +41,12 @@ enum class WorkingProfileProblem {
 // Reads the three profiles' key tables and the macro image from the keyboard and writes them as
 // a profile file at `path`. Nothing is written unless every read succeeded cleanly (see
 // device::ExchangeWatch); false then, and also when the active profile is unknown or the file
-// cannot be written. `problem`, when given, says which.
+// cannot be written. `problem`, when given, says which. `written`, when given, receives the
+// file's bytes, so a caller that loads them need not read the file back.
 bool BuildWorkingProfileFromKeyboard(AppState& state, const std::filesystem::path& path,
                                      std::u16string_view newMacroPrefix,
-                                     WorkingProfileProblem* problem = nullptr);
+                                     WorkingProfileProblem* problem = nullptr,
+                                     std::string* written = nullptr);
 
 // Rebuilds the working profile file from the keyboard and makes it the editing copy; an empty
 // editing copy when that cannot be done. Unless keepApply, the Apply button is disabled.

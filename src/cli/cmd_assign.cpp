@@ -4,6 +4,7 @@
 #include "app/active_profile.h"
 #include "app/key_spec.h"
 #include "cli/command.h"
+#include "cli/command_args.h"
 #include "cli/session.h"
 #include "device/keyboard_link.h"
 #include "model/configuration.h"
@@ -15,14 +16,18 @@ namespace keysmith::cli {
 namespace {
 
 int Run(Context& ctx) {
-  auto args = ctx.args;
-  int profile = -1;
-  if (!TakeProfileOption(args, &profile)) return kExitUsage;
-  const bool noApply = TakeFlag(args, "--no-apply");
+  CommandArgs options("assign", ctx.args);
+  int profile = options.Profile();
+  const bool noApply = options.Flag("--no-apply");
+  const auto rest = options.Rest();
+  if (!rest) return kExitUsage;
+  const auto& args = *rest;
   if (args.size() != 2) return Fail(kExitUsage, "assign: expected KEY FUNCTION");
   const auto slot = app::ParseKeyTarget(args[0]);
-  if (!slot) return Fail(kExitUsage, "assign: unknown key '" + args[0] + "'");
+  if (!slot) return Fail(kExitUsage, "assign: " + app::UnknownKeyMessage(args[0], true));
   const auto spec = app::ParseFunctionSpec(args[1]);
+  if (!spec && args[1].rfind("key:", 0) == 0)
+    return Fail(kExitUsage, "assign: " + app::UnknownKeyMessage(args[1].substr(4), false));
   if (!spec) return Fail(kExitUsage, "assign: unknown function '" + args[1] + "'");
   // G9 can only hold a macro, as in the key editor.
   const bool isG9 = *slot == model::kGKeyFirstSlot + model::kGKeyCount - 1;
@@ -57,7 +62,8 @@ int Run(Context& ctx) {
 Registration reg{Command{
     "assign", "[--profile P] [--no-apply] KEY FUNCTION",
     "make a key do something else in a profile, and apply it",
-    "KEY: the key's name (A, ESC, F1, LSHIFT, S_1 ...), G1 to G9, or a KeyId such as 0x01E.\n"
+    "KEY: the key's name (A, ESC, F1, LSHIFT, S_1 ...; 'keysmithctl keys --names' lists them\n"
+    "all), G1 to G9, or a KeyId such as 0x01E. Options may stand anywhere; '--' ends them.\n"
     "FUNCTION: key:NAME, mouse:left|right|middle|wheel-up|wheel-down, media:0-17, fn:0-10,\n"
     "macro:ID, stop-macro or default. The profile is the keyboard's active one unless --profile\n"
     "is given. The change is applied at once unless --no-apply is given.\n"

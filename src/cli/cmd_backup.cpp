@@ -5,6 +5,7 @@
 #include "app/profile_flows.h"
 #include "cli/command.h"
 #include "cli/session.h"
+#include "platform/file_io.h"
 
 namespace keysmith::cli {
 namespace {
@@ -21,6 +22,9 @@ int Backup(Context& ctx) {
 
 int Restore(Context& ctx) {
   if (ctx.args.size() != 1) return Fail(kExitUsage, "restore: FILE expected");
+  // Refused before the keyboard is touched: a FIFO or device would otherwise be waited on.
+  if (const auto file = platform::RegularFile::Open(ctx.args[0]); !file)
+    return Fail(kExitFailure, platform::DescribeFileError(ctx.args[0], file.error()));
   Session session(ctx);
   if (int rc = session.Connect(); rc != kExitOk) return rc;
   app::ProfileFlowEnv env{session.state(), session.user(), {}, session.texts(),

@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "cli/command.h"
+#include "cli/command_args.h"
 #include "cli/session.h"
 #include "device/device_commands.h"
 
@@ -9,9 +10,11 @@ namespace keysmith::cli {
 namespace {
 
 int Run(Context& ctx) {
-  auto args = ctx.args;
-  const bool yes = TakeFlag(args, "--yes");
-  if (!args.empty()) return Fail(kExitUsage, "boot-mode: unexpected argument '" + args[0] + "'");
+  CommandArgs options("boot-mode", ctx.args);
+  const bool yes = options.Flag("--yes");
+  const auto args = options.Rest();
+  if (!args) return kExitUsage;
+  if (!args->empty()) return Fail(kExitUsage, "boot-mode: unexpected argument '" + args->front() + "'");
   if (!yes)
     return Fail(kExitUsage, "boot-mode stops the keyboard working as a keyboard until new "
                             "firmware is loaded; give --yes to go ahead");

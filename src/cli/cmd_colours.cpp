@@ -11,11 +11,13 @@
 #include "app/app_state.h"
 #include "app/main_window_headless.h"
 #include "cli/command.h"
+#include "cli/command_args.h"
 #include "cli/json_text.h"
 #include "device/keyboard_finder.h"
 #include "device/keyboard_link.h"
 #include "model/text_lookup.h"
 #include "platform/paths.h"
+#include "platform/text_encoding.h"
 #include "storage/user_data_files.h"
 
 namespace keysmith::cli {
@@ -65,33 +67,24 @@ void Show(const app::MainWindowState& s, bool json) {
     return;
   }
   std::printf("Slot:         %d (%s)\n", s.slot.slot,
-              s.slotNames[static_cast<std::size_t>(s.slot.slot)].c_str());
+              TerminalText(s.slotNames[static_cast<std::size_t>(s.slot.slot)]).c_str());
   std::printf("Tool:         %d (%s)\n", s.slot.tool,
               s.slot.tool == 1 ? "base colour, keys follow it" : "colour");
   std::printf("Colour:       %s\n", Rgb(s.slot.colour).c_str());
   std::printf("Base colour:  %s\n", Rgb(s.slot.baseColour).c_str());
   for (int i = 0; i < model::kUserSlotCount; ++i) {
-    std::printf("  slot %d: %s\n", i, s.slotNames[static_cast<std::size_t>(i)].c_str());
+    std::printf("  slot %d: %s\n", i, TerminalText(s.slotNames[static_cast<std::size_t>(i)]).c_str());
   }
 }
 
 int Run(Context& ctx) {
-  bool json = ctx.options.json;
+  CommandArgs options("colours", ctx.args);
+  const bool json = options.Flag("--json") || ctx.options.json;
   std::optional<int> profile;
-  std::vector<std::string> args;
-  for (std::size_t i = 0; i < ctx.args.size(); ++i) {
-    const std::string& a = ctx.args[i];
-    if (a == "--json") {
-      json = true;
-    } else if (a == "--profile") {
-      if (i + 1 >= ctx.args.size()) return Fail(kExitUsage, "colours: --profile needs 0, 1 or 2");
-      profile = ParseInt(ctx.args[++i]);
-      if (!profile || *profile < 0 || *profile > 2)
-        return Fail(kExitUsage, "colours: --profile needs 0, 1 or 2");
-    } else {
-      args.push_back(a);
-    }
-  }
+  if (const int p = options.Profile(); p >= 0) profile = p;
+  const auto given = options.Rest();
+  if (!given) return kExitUsage;
+  std::vector<std::string> args = *given;
   if (args.empty()) args.push_back("show");
   const std::string verb = args[0];
   const std::vector<std::string> rest(args.begin() + 1, args.end());
@@ -116,6 +109,9 @@ int Run(Context& ctx) {
       return Fail(kExitUsage, "colours " + verb + ": needs a number");
   } else if (verb == "rename") {
     if (rest.size() != 1) return Fail(kExitUsage, "colours rename: needs NAME");
+    if (platform::HasControlCharacter(rest[0]))
+      return Fail(kExitUsage, "colours rename: the name must not contain control characters "
+                              "(such as ESC, a tab or a line break)");
   } else {
     return Fail(kExitUsage, "colours: unknown action '" + verb + "' (see keysmithctl help colours)");
   }

@@ -1,26 +1,30 @@
 // keysmithctl describe-descriptor FILE: what a raw HID report descriptor declares, counted the way
 // HidDevice counts it (capabilities and input data items).
 #include <cstdio>
-#include <fstream>
+#include <optional>
 #include <iterator>
 #include <string>
 #include <vector>
 
 #include "cli/command.h"
 #include "device/hid_device.h"
+#include "platform/file_io.h"
 #include "platform/hid_descriptor.h"
 
 namespace keysmith::cli {
 namespace {
 
-bool ReadDescriptor(const std::string& file, std::vector<uint8_t>& out) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return false;
-  // One byte more than any descriptor may have, so an oversized file is seen as such.
-  out.resize(platform::kMaxDescriptorBytes + 1);
-  in.read(reinterpret_cast<char*>(out.data()), static_cast<std::streamsize>(out.size()));
-  out.resize(static_cast<size_t>(in.gcount()));
-  return !in.bad();
+// An oversized file is read up to one byte more than any descriptor may have, so the parser sees
+// it as such.
+std::optional<std::string> ReadDescriptor(const std::string& file, platform::FileError& error) {
+  auto bytes = platform::ReadWholeFile(file, platform::kMaxDescriptorBytes + 1, &error);
+  if (!bytes && error == platform::FileError::kTooLarge) {
+    platform::RegularFile f = platform::RegularFile::Open(file);
+    std::string head(platform::kMaxDescriptorBytes + 1, '\0');
+    const auto n = f ? f.ReadUpTo(head.data(), head.size()) : std::nullopt;
+    if (n) return head.substr(0, *n);
+  }
+  return bytes;
 }
 
 void PrintJson(const std::vector<platform::HidTopCollection>& collections) {
@@ -70,8 +74,10 @@ void PrintText(const std::vector<platform::HidTopCollection>& collections) {
 int Run(Context& ctx) {
   if (ctx.args.size() != 1 || ctx.args[0].rfind("--", 0) == 0)
     return Fail(kExitUsage, "usage: keysmithctl describe-descriptor FILE [--json]");
-  std::vector<uint8_t> bytes;
-  if (!ReadDescriptor(ctx.args[0], bytes)) return Fail(kExitFailure, "cannot read " + ctx.args[0]);
+  platform::FileError error = platform::FileError::kNone;
+  const auto file = ReadDescriptor(ctx.args[0], error);
+  if (!file) return Fail(kExitFailure, platform::DescribeFileError(ctx.args[0], error));
+  const std::vector<uint8_t> bytes(file->begin(), file->end());
   const auto info = platform::ParseReportDescriptor(bytes);
   if (!info.ok) return Fail(kExitFailure, ctx.args[0] + ": not a valid report descriptor: " + info.error);
   if (ctx.options.json) PrintJson(info.collections);

@@ -4,6 +4,7 @@
 
 #include "app/key_spec.h"
 #include "cli/command.h"
+#include "cli/json_text.h"
 #include "model/configuration.h"
 #include "model/key_button_table.h"
 #include "model/utf16.h"
@@ -13,20 +14,15 @@
 namespace keysmith::cli {
 namespace {
 
-std::string Quoted(const std::u16string& text) {
-  std::string out = "\"";
-  for (char c : model::Utf16ToUtf8(text)) {
-    if (c == '"' || c == '\\') out += '\\';
-    if (c == '\n') { out += "\\n"; continue; }
-    out += c;
-  }
-  return out + "\"";
-}
+// Quotes, backslashes and control characters escaped, so a name or text never reaches the
+// terminal raw and every entry stays on one line.
+std::string Quoted(const std::u16string& text) { return JsonString(model::Utf16ToUtf8(text)); }
 
 int Run(Context& ctx) {
   if (ctx.args.size() != 1) return Fail(kExitUsage, "export-text: FILE expected");
-  const auto bytes = platform::ReadWholeFile(ctx.args[0]);
-  if (!bytes) return Fail(kExitFailure, "cannot read " + ctx.args[0]);
+  platform::FileError error = platform::FileError::kNone;
+  const auto bytes = platform::ReadWholeFile(ctx.args[0], storage::kMaxProfileFileSize, &error);
+  if (!bytes) return Fail(kExitFailure, platform::DescribeFileError(ctx.args[0], error));
   if (bytes->size() < storage::kProfileHeaderSize ||
       storage::CheckProfileHeader(std::span<const uint8_t, storage::kProfileHeaderSize>(
           reinterpret_cast<const uint8_t*>(bytes->data()), storage::kProfileHeaderSize)) !=

@@ -5,21 +5,56 @@
 #include "app/active_profile.h"
 #include "app/key_spec.h"
 #include "cli/command.h"
+#include "cli/command_args.h"
 #include "cli/json_text.h"
 #include "cli/session.h"
 #include "model/assignment.h"
 #include "model/configuration.h"
 #include "model/key_button_table.h"
+#include "model/keys.h"
+#include "platform/paths.h"
+#include "platform/preferences.h"
+#include "storage/language.h"
 
 namespace keysmith::cli {
 namespace {
 
+// Every name a key can be given, with the name the window shows for it in the chosen language.
+int ListKeyNames(bool json) {
+  platform::Preferences preferences(platform::CurrentUserPaths().PreferencesFile());
+  const storage::LanguageFiles texts(platform::CurrentProgramPaths(), preferences);
+  std::string out = json ? "[" : "";
+  bool first = true;
+  for (const auto& entry : app::KeyTargetNames()) {
+    std::string shown = std::string(entry.name);
+    if (entry.key) shown = model::KeyName(texts, *entry.key);
+    if (json) {
+      out += (first ? "" : ", ") + std::string("{\"name\": ") + JsonString(entry.name) +
+             ", \"shown\": " + JsonString(shown) + "}";
+    } else {
+      const std::string name(entry.name);
+      out += name + std::string(name.size() < 16 ? 16 - name.size() : 1, ' ') +
+             TerminalText(shown) + "\n";
+    }
+    first = false;
+  }
+  if (json) out += "]\n";
+  std::fputs(out.c_str(), stdout);
+  return kExitOk;
+}
+
 int Run(Context& ctx) {
-  auto args = ctx.args;
-  int profile = -1;
-  if (!TakeProfileOption(args, &profile)) return kExitUsage;
-  const bool json = TakeFlag(args, "--json") || ctx.options.json;
-  if (!args.empty()) return Fail(kExitUsage, "keys: unexpected argument '" + args[0] + "'");
+  CommandArgs options("keys", ctx.args);
+  int profile = options.Profile();
+  const bool json = options.Flag("--json") || ctx.options.json;
+  const bool names = options.Flag("--names");
+  const auto args = options.Rest();
+  if (!args) return kExitUsage;
+  if (!args->empty()) return Fail(kExitUsage, "keys: unexpected argument '" + args->front() + "'");
+  if (names) {
+    if (profile >= 0) return Fail(kExitUsage, "keys: --names lists names, not a profile's keys");
+    return ListKeyNames(json);
+  }
   Session session(ctx);
   if (int rc = session.ConnectAndLoad(); rc != kExitOk) return rc;
   if (profile < 0) profile = app::GetActiveProfile(session.state());
@@ -49,10 +84,13 @@ int Run(Context& ctx) {
 }
 
 Registration reg{Command{
-    "keys", "[--profile P] [--json]", "list the keys of a profile that do something else",
+    "keys", "[--profile P] [--json] | --names [--json]",
+    "list the keys of a profile that do something else, or every key name",
     "Lists every key (and G1 to G9) of the profile whose function was changed, with what it does\n"
     "in the form 'assign' takes. The profile is the keyboard's active one unless --profile is\n"
-    "given. Pending changes (--no-apply) are included.",
+    "given. Pending changes (--no-apply) are included.\n"
+    "With --names, lists every name a key can be given in 'assign', 'macro add' and 'key:NAME',\n"
+    "with the name the window shows for it; no keyboard is needed.",
     Run}};
 
 }  // namespace

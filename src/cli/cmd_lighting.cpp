@@ -9,6 +9,7 @@
 #include "app/app_state.h"
 #include "app/main_window_headless.h"
 #include "cli/command.h"
+#include "cli/command_args.h"
 #include "cli/json_text.h"
 #include "device/keyboard_finder.h"
 #include "device/keyboard_link.h"
@@ -48,26 +49,37 @@ struct Changes {
 
 int Run(Context& ctx) {
   Changes c;
-  bool json = ctx.options.json;
-  const auto& a = ctx.args;
-  for (size_t i = 0; i < a.size(); ++i) {
-    const std::string& opt = a[i];
-    if (opt == "--json") { json = true; continue; }
-    if (i + 1 >= a.size()) return Fail(kExitUsage, "lighting: " + opt + " needs a value");
-    const std::string& v = a[++i];
-    std::optional<int> n;
-    if (opt == "--profile" && (n = Level(v, 0, 2))) c.profile = n;
-    else if (opt == "--effect" && (n = Level(v, 1, 255))) c.effect = n;
-    else if (opt == "--brightness" && (n = Level(v, 0, 5))) c.brightness = n;
-    else if (opt == "--speed" && (n = Level(v, 0, 4))) c.speed = n;
-    else if (opt == "--colour-choice" && (n = Level(v, 0, 3))) c.colourChoice = n;
-    else if (opt == "--report-rate" && (n = Level(v, 0, 3))) c.reportRate = n;
-    else if (opt == "--direction" && (v == "left" || v == "up" || v == "out")) c.leftUpOrSpread = true;
-    else if (opt == "--direction" && (v == "right" || v == "down" || v == "in")) c.leftUpOrSpread = false;
-    else if (opt == "--colourful" && (v == "on" || v == "off")) c.colourful = v == "on";
-    else if (opt == "--colour" && v.size() == 6 && (c.colour = app::ParseColour("#" + v))) continue;
-    else return Fail(kExitUsage, "lighting: bad option or value '" + opt + " " + v + "'");
+  CommandArgs options("lighting", ctx.args);
+  const bool json = options.Flag("--json") || ctx.options.json;
+  const auto level = [&](std::string_view name, int low, int high, std::optional<int>& to) {
+    const auto v = options.Value(name);
+    if (v && !(to = Level(*v, low, high))) {
+      options.Refuse("bad value '" + *v + "' of " + std::string(name) + " (" +
+                     std::to_string(low) + " to " + std::to_string(high) + ")");
+    }
+  };
+  level("--profile", 0, 2, c.profile);
+  level("--effect", 1, 255, c.effect);
+  level("--brightness", 0, 5, c.brightness);
+  level("--speed", 0, 4, c.speed);
+  level("--colour-choice", 0, 3, c.colourChoice);
+  level("--report-rate", 0, 3, c.reportRate);
+  if (const auto v = options.Value("--direction")) {
+    if (*v == "left" || *v == "up" || *v == "out") c.leftUpOrSpread = true;
+    else if (*v == "right" || *v == "down" || *v == "in") c.leftUpOrSpread = false;
+    else options.Refuse("bad value '" + *v + "' of --direction");
   }
+  if (const auto v = options.Value("--colourful")) {
+    if (*v == "on" || *v == "off") c.colourful = *v == "on";
+    else options.Refuse("bad value '" + *v + "' of --colourful (on or off)");
+  }
+  if (const auto v = options.Value("--colour")) {
+    if (v->size() != 6 || !(c.colour = app::ParseColour("#" + *v)))
+      options.Refuse("bad value '" + *v + "' of --colour (RRGGBB)");
+  }
+  const auto rest = options.Rest();
+  if (!rest) return kExitUsage;
+  if (!rest->empty()) return Fail(kExitUsage, "lighting: unexpected argument '" + rest->front() + "'");
 
   const platform::UserPaths user = platform::CurrentUserPaths();
   const auto colourTemplate = platform::CurrentProgramPaths().ColourTemplateFile();

@@ -5,11 +5,13 @@
 
 #include "app/key_spec.h"
 #include "cli/command.h"
+#include "cli/command_args.h"
 #include "cli/json_text.h"
 #include "cli/session.h"
 #include "model/macro.h"
 #include "model/macro_list.h"
 #include "model/utf16.h"
+#include "platform/text_encoding.h"
 
 namespace keysmith::cli {
 namespace {
@@ -48,7 +50,7 @@ int List(Context& ctx, Session& s, bool json) {
       char line[64];
       std::snprintf(line, sizeof line, "%3u  repeat %3u  %4zu actions  ", unsigned{m.id},
                     unsigned{m.repeatCount}, m.actions.size());
-      out += line + name + "\n";
+      out += line + TerminalText(name) + "\n";
     }
   }
   if (json) out += "]\n";
@@ -77,7 +79,7 @@ int Show(Session& s, const std::string& idText, bool json) {
     }
     out += "]}\n";
   } else {
-    out = "macro " + std::to_string(m.id) + " \"" + model::Utf16ToUtf8(m.name) + "\", repeat " +
+    out = "macro " + std::to_string(m.id) + " \"" + TerminalText(model::Utf16ToUtf8(m.name)) + "\", repeat " +
           std::to_string(m.repeatCount) + "\n";
     for (const auto& a : m.actions)
       out += "  " + app::KeyNameOf(a.key) + (a.direction ? "-up " : "-down ") +
@@ -87,22 +89,23 @@ int Show(Session& s, const std::string& idText, bool json) {
   return kExitOk;
 }
 
-int Add(Session& s, std::vector<std::string> args, bool noApply) {
+// A name the macro list can hold and a terminal can show: an error message, or nothing.
+std::optional<std::string> NameProblem(const std::string& name) {
+  const std::u16string name16 = model::Utf8ToUtf16(name);
+  if (name16.empty() || name16.size() > model::kMaxMacroNameLength)
+    return "the name must have 1 to 249 characters";
+  if (platform::HasControlCharacter(name))
+    return "the name must not contain control characters (such as ESC, a tab or a line break)";
+  return std::nullopt;
+}
+
+int Add(Session& s, std::vector<std::string> args, bool noApply, uint8_t repeat) {
   if (args.empty()) return Fail(kExitUsage, "macro add: NAME expected");
+  if (const auto problem = NameProblem(args[0])) return Fail(kExitUsage, "macro add: " + *problem);
   model::MacroRecord m;
   m.name = model::Utf8ToUtf16(args[0]);
-  if (m.name.empty() || m.name.size() > model::kMaxMacroNameLength ||
-      m.name.find(u'\0') != std::u16string::npos)
-    return Fail(kExitUsage, "macro add: the name must have 1 to 249 characters");
+  m.repeatCount = repeat;
   args.erase(args.begin());
-  for (size_t i = 0; i < args.size(); ++i) {
-    if (args[i] != "--repeat") continue;
-    auto n = i + 1 < args.size() ? Number(args[i + 1], 1, 255) : std::nullopt;
-    if (!n) return Fail(kExitUsage, "macro add: --repeat takes 1 to 255");
-    m.repeatCount = static_cast<uint8_t>(*n);
-    args.erase(args.begin() + static_cast<long>(i), args.begin() + static_cast<long>(i) + 2);
-    break;
-  }
   if (args.size() % 2 != 0) return Fail(kExitUsage, "macro add: ACTIONS come in pairs KEY-down|KEY-up DELAY");
   for (size_t i = 0; i < args.size(); i += 2) {
     const std::string& a = args[i];
@@ -110,6 +113,8 @@ int Add(Session& s, std::vector<std::string> args, bool noApply) {
     const std::string dir = dash == std::string::npos ? "" : a.substr(dash + 1);
     const auto key = dash == std::string::npos ? std::nullopt : app::ParseKeyName(a.substr(0, dash));
     const auto delay = Number(args[i + 1], 0, model::kMaxMacroDelayMs);
+    if (!key && dash != std::string::npos && (dir == "down" || dir == "up"))
+      return Fail(kExitUsage, "macro add: " + app::UnknownKeyMessage(a.substr(0, dash), false));
     if (!key || (dir != "down" && dir != "up") || !delay)
       return Fail(kExitUsage, "macro add: bad action '" + a + " " + args[i + 1] +
                                   "' (KEY-down or KEY-up, then a delay of 0 to 40000 ms)");
@@ -138,10 +143,8 @@ int Delete(Session& s, const std::string& idText, bool noApply) {
 int Rename(Session& s, const std::string& idText, const std::string& name, bool noApply) {
   const auto id = Number(idText, 1, model::kMaxMacros);
   if (!id) return Fail(kExitUsage, "macro rename: ID is 1 to 100");
+  if (const auto problem = NameProblem(name)) return Fail(kExitUsage, "macro rename: " + *problem);
   const std::u16string name16 = model::Utf8ToUtf16(name);
-  if (name16.empty() || name16.size() > model::kMaxMacroNameLength ||
-      name16.find(u'\0') != std::u16string::npos)
-    return Fail(kExitUsage, "macro rename: the name must have 1 to 249 characters");
   auto macros = EditingMacros(s);
   const auto pos = model::FindMacroPosition(macros, static_cast<uint16_t>(*id));
   if (!pos) return Fail(kExitFailure, "there is no macro " + idText);
@@ -150,12 +153,22 @@ int Rename(Session& s, const std::string& idText, const std::string& name, bool 
 }
 
 int Run(Context& ctx) {
-  auto args = ctx.args;
-  const bool noApply = TakeFlag(args, "--no-apply");
-  const bool json = TakeFlag(args, "--json") || ctx.options.json;
+  CommandArgs options("macro", ctx.args);
+  const bool noApply = options.Flag("--no-apply");
+  const bool json = options.Flag("--json") || ctx.options.json;
+  uint8_t repeat = 1;
+  const auto repeatText = options.Value("--repeat");
+  if (const auto& text = repeatText) {
+    if (const auto n = Number(*text, 1, 255)) repeat = static_cast<uint8_t>(*n);
+    else options.Refuse("--repeat takes 1 to 255");
+  }
+  auto rest = options.Rest();
+  if (!rest) return kExitUsage;
+  auto& args = *rest;
   if (args.empty()) return Fail(kExitUsage, "macro: list, show, add, delete or rename expected");
   const std::string sub = args[0];
   args.erase(args.begin());
+  if (repeatText && sub != "add") return Fail(kExitUsage, "macro " + sub + ": --repeat is for 'macro add'");
   const bool known = sub == "list" || sub == "show" || sub == "add" || sub == "delete" ||
                      sub == "rename";
   if (!known) return Fail(kExitUsage, "macro: unknown subcommand '" + sub + "'");
@@ -166,20 +179,22 @@ int Run(Context& ctx) {
   if (int rc = session.ConnectAndLoad(); rc != kExitOk) return rc;
   if (sub == "list") return List(ctx, session, json);
   if (sub == "show") return Show(session, args[0], json);
-  if (sub == "add") return Add(session, args, noApply);
+  if (sub == "add") return Add(session, args, noApply, repeat);
   if (sub == "delete") return Delete(session, args[0], noApply);
   return Rename(session, args[0], args[1], noApply);
 }
 
 Registration reg{Command{
     "macro",
-    "list [--json] | show ID [--json] | add NAME [--repeat N] [ACTIONS...] | delete ID | "
+    "list [--json] | show ID [--json] | add [--repeat N] NAME [ACTIONS...] | delete ID | "
     "rename ID NAME  [--no-apply]",
     "list, show, add, delete or rename macros",
     "ACTIONS are pairs KEY-down DELAY or KEY-up DELAY, the delay in milliseconds (0 to 40000)\n"
     "after the action, e.g.: macro add Greeting A-down 10 A-up 10. A new macro takes the lowest\n"
     "free id. Deleting a macro makes the keys that played it keep their own function again.\n"
-    "Changes are applied at once unless --no-apply is given.",
+    "Changes are applied at once unless --no-apply is given. Options may stand anywhere; '--'\n"
+    "ends them (for a name that starts with '--'). Names may not hold control characters.\n"
+    "Key names: 'keysmithctl keys --names'.",
     Run}};
 
 }  // namespace

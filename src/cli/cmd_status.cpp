@@ -3,6 +3,7 @@
 #include <string>
 
 #include "cli/command.h"
+#include "cli/command_args.h"
 #include "device/keyboard_link.h"
 #include "device/keyboard_status.h"
 
@@ -24,11 +25,11 @@ std::string EffectList(const device::DeviceStateBlock& block, const char* separa
 }
 
 int Run(Context& ctx) {
-  bool json = ctx.options.json;
-  for (const auto& a : ctx.args) {
-    if (a == "--json") json = true;
-    else return Fail(kExitUsage, "status: unexpected argument '" + a + "'");
-  }
+  CommandArgs options("status", ctx.args);
+  const bool json = options.Flag("--json") || ctx.options.json;
+  const auto args = options.Rest();
+  if (!args) return kExitUsage;
+  if (!args->empty()) return Fail(kExitUsage, "status: unexpected argument '" + args->front() + "'");
   const device::KeyboardStatus status = device::QueryKeyboardStatus();
   using Outcome = device::KeyboardStatus::Outcome;
   if (status.outcome == Outcome::noKeyboard) {

@@ -6,6 +6,7 @@
 
 #include "app/app_state.h"
 #include "cli/command.h"
+#include "cli/command_args.h"
 #include "cli/json_text.h"
 #include "cli/session.h"
 #include "device/device_commands.h"
@@ -19,9 +20,11 @@ namespace keysmith::cli {
 namespace {
 
 int Run(Context& ctx) {
-  auto args = ctx.args;
-  const bool json = TakeFlag(args, "--json") || ctx.options.json;
-  if (!args.empty()) return Fail(kExitUsage, "verify: unexpected argument '" + args[0] + "'");
+  CommandArgs options("verify", ctx.args);
+  const bool json = options.Flag("--json") || ctx.options.json;
+  const auto args = options.Rest();
+  if (!args) return kExitUsage;
+  if (!args->empty()) return Fail(kExitUsage, "verify: unexpected argument '" + args->front() + "'");
   Session session(ctx);
   if (int rc = session.Connect(); rc != kExitOk) return rc;
   auto& config = session.config();

@@ -68,22 +68,34 @@ int main(int argc, char** argv) {
   ctx.stdoutIsTerminal = ::isatty(STDOUT_FILENO) == 1;
   const Command* command = nullptr;
   bool wantHelp = false;
+  // Global options stand anywhere until "--". The command gets "--" and what follows it, so that
+  // it too takes those arguments as they are.
+  bool optionsEnded = false;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
-    if (arg == "--json") {
+    if (!optionsEnded && arg == "--") {
+      optionsEnded = true;
+      if (command) ctx.args.push_back(arg);
+      continue;
+    }
+    const bool simulate = arg == "--simulate" || arg.rfind("--simulate=", 0) == 0;
+    if (optionsEnded && command) {
+      ctx.args.push_back(arg);
+    } else if (!optionsEnded && ((arg == "--json" && ctx.options.json) ||
+                                 (simulate && ctx.options.simulate))) {
+      return Fail(kExitUsage, "option " + arg.substr(0, arg.find('=')) + " was given twice");
+    } else if (!optionsEnded && arg == "--json") {
       ctx.options.json = true;
-    } else if (arg == "--simulate") {
+    } else if (!optionsEnded && simulate) {
       ctx.options.simulate = true;
-    } else if (arg.rfind("--simulate=", 0) == 0) {
-      ctx.options.simulate = true;
-      ctx.options.stateFile = arg.substr(std::strlen("--simulate="));
-    } else if (arg == "--help" || arg == "-h") {
+      if (arg != "--simulate") ctx.options.stateFile = arg.substr(std::strlen("--simulate="));
+    } else if (!optionsEnded && (arg == "--help" || arg == "-h")) {
       wantHelp = true;
     } else if (arg == "--version" && !command) {
       std::printf("%s\n", keysmith::platform::VersionLine("keysmithctl").c_str());
       return kExitOk;
     } else if (!command) {
-      if (arg == "help") {
+      if (arg == "help" && !optionsEnded) {
         wantHelp = true;
         continue;
       }
@@ -93,6 +105,7 @@ int main(int argc, char** argv) {
         PrintUsage(stderr);
         return kExitUsage;
       }
+      if (optionsEnded) ctx.args.push_back("--");
     } else {
       ctx.args.push_back(arg);
     }

@@ -154,27 +154,4 @@ int Session::Apply(bool allProfiles) {
                              "pending (run 'keysmithctl apply' again)");
 }
 
-bool TakeFlag(std::vector<std::string>& args, std::string_view flag) {
-  auto it = std::find(args.begin(), args.end(), flag);
-  if (it == args.end()) return false;
-  args.erase(it);
-  return true;
-}
-
-bool TakeProfileOption(std::vector<std::string>& args, int* profile) {
-  *profile = -1;
-  for (size_t i = 0; i < args.size(); ++i) {
-    if (args[i] != "--profile") continue;
-    if (i + 1 >= args.size() || args[i + 1].size() != 1 || args[i + 1][0] < '0' ||
-        args[i + 1][0] > '2') {
-      Fail(kExitUsage, "--profile takes 0, 1 or 2");
-      return false;
-    }
-    *profile = args[i + 1][0] - '0';
-    args.erase(args.begin() + static_cast<long>(i), args.begin() + static_cast<long>(i) + 2);
-    return true;
-  }
-  return true;
-}
-
 }  // namespace keysmith::cli

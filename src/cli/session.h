@@ -68,10 +68,5 @@ class Session {
   bool connected_ = false;
 };
 
-// "--profile P" (0-2) in args, removed from them; the active profile when absent (-1 if unknown).
-// False (message printed) on a bad value.
-bool TakeProfileOption(std::vector<std::string>& args, int* profile);
-// Removes a flag from args; true when it was there.
-bool TakeFlag(std::vector<std::string>& args, std::string_view flag);
 
 }  // namespace keysmith::cli

@@ -54,7 +54,7 @@ DeviceResult BeginTransfer() { return Simple(CommandCode::beginTransfer, 0, 0, {
 DeviceResult EndTransfer() {
   CommandFrame frame(CommandCode::endTransfer, 0, 0);
   frame.Seal();
-  std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  std::this_thread::sleep_for(kEndTransferWait);
   FrameBytes reply{};
   return Transact(frame, reply);
 }

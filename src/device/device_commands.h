@@ -3,6 +3,7 @@
 // frame on the stack, exchanges it and maps the reply: a refusal (status 0xFF or 0xFE) gives
 // deviceStatusFF / deviceStatusFE and copies no data. Nothing here allocates memory.
 
+#include <chrono>
 #include <cstdint>
 #include <span>
 
@@ -17,6 +18,9 @@ DeviceResult BeginTransfer();
 // Waits 10 ms between building its frame and sending it: the keyboard needs the pause after the
 // last write of a transfer.
 DeviceResult EndTransfer();
+// The fixed wait EndTransfer makes before its frame, giving the keyboard time to store what the
+// bracket wrote.
+inline constexpr std::chrono::milliseconds kEndTransferWait{10};
 
 DeviceResult ReadDeviceState(DeviceStateBlock& block);
 DeviceResult WriteDeviceState(const DeviceStateBlock& block);

@@ -133,12 +133,11 @@ std::optional<Firmware> ParseState(std::string_view text, std::string* error) {
 }
 
 std::optional<Firmware> LoadStateFile(const std::string& path, std::string* error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return Refuse(error, "cannot open " + path);
-  std::string text(kMaxStateFileSize + 1, '\0');
-  in.read(text.data(), static_cast<std::streamsize>(text.size()));
-  text.resize(static_cast<size_t>(in.gcount()));
-  auto fw = ParseState(text, error);
+  // Read at its size, never waiting on a FIFO or reading anything but a regular file.
+  platform::FileError why = platform::FileError::kNone;
+  const auto text = platform::ReadWholeFile(path, kMaxStateFileSize, &why);
+  if (!text) return Refuse(error, platform::DescribeFileError(path, why));
+  auto fw = ParseState(*text, error);
   if (!fw && error) *error = path + ": " + *error;
   return fw;
 }

@@ -51,6 +51,11 @@ bool StartsWithIgnoringCase(std::u16string_view text, std::u16string_view prefix
 
 void EncodeMacroRecord(const MacroRecord& record, std::span<std::uint8_t, kMacroRecordSize> out) {
   std::fill(out.begin(), out.end(), std::uint8_t{0});
+  EncodeMacroRecordOntoZeros(record, out);
+}
+
+void EncodeMacroRecordOntoZeros(const MacroRecord& record,
+                                std::span<std::uint8_t, kMacroRecordSize> out) {
   // The name field keeps room for its terminator.
   const std::size_t nameLength =
       std::min({record.name.size(), kMaxMacroNameLength, record.name.find(u'\0')});

@@ -51,6 +51,9 @@ using MacroList = std::vector<MacroRecord>;
 // The fixed 32512-byte form of a record in profile files. Decoding cuts an action count above
 // kMaxMacroActions (the record has no more slots) and a name at its first zero character.
 void EncodeMacroRecord(const MacroRecord& record, std::span<std::uint8_t, kMacroRecordSize> out);
+// The same into bytes that are all zero already (a new profile file), without clearing them again.
+void EncodeMacroRecordOntoZeros(const MacroRecord& record,
+                                std::span<std::uint8_t, kMacroRecordSize> out);
 MacroRecord DecodeMacroRecord(std::span<const std::uint8_t, kMacroRecordSize> bytes);
 
 // Smallest id 1..kMaxMacros that no macro of the list has; nullopt when all are taken.

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <string_view>
 
 #include "platform/instance_socket.h"
 
@@ -15,8 +16,11 @@ DeviceSessionLock& DeviceSessionLock::Instance() {
   static DeviceSessionLock* lock = [] {
     // Without the hidraw backend no keyboard is shared with another process (emulated keyboards
     // live inside one), so only this process's threads need keeping apart. This also keeps test
-    // processes that run side by side from waiting for each other's exchanges.
-    if (std::getenv("KEYSMITH_NO_HIDRAW")) return new DeviceSessionLock(std::string());
+    // processes that run side by side from waiting for each other's exchanges. The benchmarks ask
+    // for the file lock anyway (KEYSMITH_DEVICE_LOCK=file), to measure what the program does.
+    const char* wanted = std::getenv("KEYSMITH_DEVICE_LOCK");
+    const bool fileLock = wanted && std::string_view(wanted) == "file";
+    if (std::getenv("KEYSMITH_NO_HIDRAW") && !fileLock) return new DeviceSessionLock(std::string());
     const std::string dir = UserRuntimeDirectory();
     return new DeviceSessionLock(dir.empty() ? std::string() : dir + "/keysmith-device.lock");
   }();

@@ -1,6 +1,7 @@
 #include "platform/file_io.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,40 +10,105 @@
 #include <cerrno>
 #include <string>
 #include <system_error>
+#include <utility>
 
 namespace keysmith::platform {
 namespace fs = std::filesystem;
 
-std::optional<std::string> ReadWholeFile(const fs::path& path, std::size_t maxBytes) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
-      static_cast<unsigned long long>(st.st_size) > maxBytes) {
-    ::close(fd);
-    return std::nullopt;
+std::string DescribeFileError(const fs::path& path, FileError error) {
+  const std::string name = path.string();
+  switch (error) {
+    case FileError::kNone: return name;
+    case FileError::kMissing: return name + " does not exist";
+    case FileError::kNotRegular: return name + " is not a regular file";
+    case FileError::kCannotOpen: return "cannot open " + name;
+    case FileError::kTooLarge: return name + " is too large";
+    case FileError::kReadFailed: return "cannot read " + name;
   }
-  // One byte more than the size: a read that comes back short has reached the end of the file (a
-  // regular file reads short only there), so no further read is needed to find it.
-  std::string bytes;
-  bytes.resize(std::min(maxBytes, static_cast<std::size_t>(st.st_size)) + 1);
+  return name;
+}
+
+RegularFile RegularFile::Open(const fs::path& path) {
+  RegularFile file;
+  // O_NONBLOCK: opening a FIFO would otherwise wait for a writer. On a regular file the flag
+  // changes nothing, so it is left set.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    file.error_ = errno == ENOENT || errno == ENOTDIR ? FileError::kMissing : FileError::kCannotOpen;
+    return file;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    file.error_ = FileError::kNotRegular;
+    return file;
+  }
+  file.fd_ = fd;
+  file.size_ = static_cast<std::uint64_t>(st.st_size);
+  return file;
+}
+
+RegularFile::RegularFile(RegularFile&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), error_(other.error_), size_(other.size_) {}
+
+RegularFile& RegularFile::operator=(RegularFile&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = std::exchange(other.fd_, -1);
+    error_ = other.error_;
+    size_ = other.size_;
+  }
+  return *this;
+}
+
+RegularFile::~RegularFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+std::optional<std::size_t> RegularFile::ReadUpTo(char* buffer, std::size_t count) {
   std::size_t done = 0;
-  for (;;) {
-    const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+  while (done < count) {
+    const ssize_t n = ::read(fd_, buffer + done, count - done);
     if (n < 0) {
       if (errno == EINTR) continue;
-      ::close(fd);
       return std::nullopt;
     }
+    if (n == 0) break;
     done += static_cast<std::size_t>(n);
-    if (n == 0 || done < bytes.size()) break;
-    if (bytes.size() > maxBytes) {  // grew beyond the limit while being read
-      ::close(fd);
+  }
+  return done;
+}
+
+std::optional<std::string> ReadWholeFile(const fs::path& path, std::size_t maxBytes,
+                                         FileError* error) {
+  FileError ignored;
+  FileError& why = error ? *error : ignored;
+  RegularFile file = RegularFile::Open(path);
+  why = file.error();
+  if (!file) return std::nullopt;
+  if (file.size() > maxBytes) {
+    why = FileError::kTooLarge;
+    return std::nullopt;
+  }
+  // Read at the file's size plus one byte: a read that fills that byte shows the file grew while
+  // being read, and the rest is then read in steps up to the limit.
+  std::string bytes;
+  bytes.resize(static_cast<std::size_t>(file.size()) + 1);
+  std::size_t done = 0;
+  for (;;) {
+    const auto n = file.ReadUpTo(bytes.data() + done, bytes.size() - done);
+    if (!n) {
+      why = FileError::kReadFailed;
       return std::nullopt;
     }
-    bytes.resize(std::min(maxBytes + 1, bytes.size() + 4096));
+    done += *n;
+    if (done < bytes.size()) break;  // the end of the file
+    if (done > maxBytes) {
+      why = FileError::kTooLarge;
+      return std::nullopt;
+    }
+    bytes.resize(std::min(maxBytes + 1, done + 4096));
   }
-  ::close(fd);
   bytes.resize(done);
   return bytes;
 }
@@ -73,7 +139,18 @@ fs::path ResolveTarget(const fs::path& path) {
 }  // namespace
 
 bool ReplaceFileContents(const fs::path& path, std::string_view bytes, Durability durability) {
-  const fs::path target = ResolveTarget(path);
+  fs::path target = path;
+  struct stat link {};
+  if (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+    // A link is written through only when it and the file it names belong to whoever writes:
+    // otherwise anyone who can place a link could have another user's file (as root: any file)
+    // rewritten.
+    target = ResolveTarget(path);
+    struct stat named {};
+    const uid_t me = ::geteuid();
+    if (link.st_uid != me) return false;
+    if (::stat(target.c_str(), &named) == 0 && named.st_uid != me) return false;
+  }
   struct stat old {};
   const bool exists = ::stat(target.c_str(), &old) == 0;
   if (exists && (!S_ISREG(old.st_mode) || ::access(target.c_str(), W_OK) != 0)) return false;
@@ -84,7 +161,16 @@ bool ReplaceFileContents(const fs::path& path, std::string_view bytes, Durabilit
   const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) return false;
   bool ok = WriteAll(fd, bytes);
-  if (ok && exists) ok = ::fchmod(fd, old.st_mode & 07777) == 0;
+  // The new file takes the old one's owner and mode; where the owner cannot be kept the old file
+  // stays as it was.
+  if (ok && exists) {
+    struct stat made {};
+    ok = ::fstat(fd, &made) == 0;
+    if (ok && (made.st_uid != old.st_uid || made.st_gid != old.st_gid)) {
+      ok = ::fchown(fd, old.st_uid, old.st_gid) == 0;
+    }
+    if (ok) ok = ::fchmod(fd, old.st_mode & 07777) == 0;
+  }
   if (ok && durability == Durability::kSynced) ok = ::fsync(fd) == 0;
   ok = (::close(fd) == 0) && ok;
   if (ok) ok = ::rename(temp.c_str(), target.c_str()) == 0;
@@ -101,6 +187,44 @@ bool ReplaceFileContents(const fs::path& path, std::string_view bytes, Durabilit
     }
   }
   return true;
+}
+
+namespace {
+
+// "NAME.tmp-PID-N" for `name` NAME: the PID, or nothing when `entry` is not such a name.
+std::optional<pid_t> TempFileOwner(std::string_view entry, std::string_view name) {
+  const std::string prefix = std::string(name) + ".tmp-";
+  if (entry.substr(0, prefix.size()) != prefix) return std::nullopt;
+  entry.remove_prefix(prefix.size());
+  const std::size_t dash = entry.find('-');
+  if (dash == 0 || dash == std::string_view::npos || dash + 1 == entry.size()) return std::nullopt;
+  const auto digits = [](std::string_view s) {
+    return s.find_first_not_of("0123456789") == std::string_view::npos;
+  };
+  if (!digits(entry.substr(0, dash)) || !digits(entry.substr(dash + 1)) || dash > 9) {
+    return std::nullopt;
+  }
+  return static_cast<pid_t>(std::stol(std::string(entry.substr(0, dash))));
+}
+
+}  // namespace
+
+int RemoveStaleTempFiles(const fs::path& file) {
+  const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
+  const std::string name = file.filename().string();
+  std::error_code ec;
+  int removed = 0;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const auto pid = TempFileOwner(it->path().filename().string(), name);
+    if (!pid || *pid <= 0) continue;
+    // kill(pid, 0) fails with ESRCH only when no such process exists; a process of another user
+    // (EPERM) is alive.
+    if (::kill(*pid, 0) == 0 || errno != ESRCH) continue;
+    struct stat st {};
+    if (::lstat(it->path().c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (::unlink(it->path().c_str()) == 0) ++removed;
+  }
+  return removed;
 }
 
 }  // namespace keysmith::platform

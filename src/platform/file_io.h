@@ -2,6 +2,7 @@
 // Whole-file reads and crash-safe whole-file writes.
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -9,10 +10,56 @@
 
 namespace keysmith::platform {
 
-// Reads a whole regular file. Nothing when it is missing, not a regular file, unreadable or larger
-// than `maxBytes`.
+// Why a file could not be read.
+enum class FileError {
+  kNone,
+  kMissing,      // no such file
+  kNotRegular,   // a folder, FIFO, socket or device
+  kCannotOpen,   // no permission or another error
+  kTooLarge,     // larger than the reader allows
+  kReadFailed,   // an error while reading
+};
+
+// "PATH is not a regular file", "cannot read PATH: ..." and so on, for messages to the user.
+std::string DescribeFileError(const std::filesystem::path& path, FileError error);
+
+// An open regular file, for reading. Opening never blocks: the file is opened without waiting
+// (a FIFO would otherwise wait for a writer, a device for its driver) and anything that is not a
+// regular file is refused before a byte is read. Every reader of files that a user or another
+// program can put in place goes through this.
+class RegularFile {
+ public:
+  static RegularFile Open(const std::filesystem::path& path);
+  RegularFile(RegularFile&& other) noexcept;
+  RegularFile& operator=(RegularFile&& other) noexcept;
+  RegularFile(const RegularFile&) = delete;
+  RegularFile& operator=(const RegularFile&) = delete;
+  ~RegularFile();
+
+  explicit operator bool() const { return fd_ >= 0; }
+  int fd() const { return fd_; }
+  FileError error() const { return error_; }
+  std::uint64_t size() const { return size_; }
+  // Reads up to `count` bytes, retrying interrupted and short reads; the number read (fewer only
+  // at the end of the file), or nothing on an error.
+  std::optional<std::size_t> ReadUpTo(char* buffer, std::size_t count);
+
+ private:
+  RegularFile() = default;
+  int fd_ = -1;
+  FileError error_ = FileError::kNone;
+  std::uint64_t size_ = 0;
+};
+
+// An INI file is a few kilobytes; a thousand times that is still far beyond any real one, and
+// keeps a damaged or hostile file from costing much memory or time.
+inline constexpr std::size_t kMaxTextFileBytes = std::size_t{4} << 20;
+
+// Reads a whole regular file into a string of its size (no larger buffer, no zero-fill). Nothing
+// when it is missing, not a regular file, unreadable or larger than `maxBytes`; `error` says which.
 std::optional<std::string> ReadWholeFile(const std::filesystem::path& path,
-                                         std::size_t maxBytes = std::size_t{64} << 20);
+                                         std::size_t maxBytes = std::size_t{64} << 20,
+                                         FileError* error = nullptr);
 
 enum class Durability {
   kReplaceOnly,  // the old or the new content survives a crash of the program
@@ -25,7 +72,16 @@ enum class Durability {
 // bits; a symbolic link keeps pointing at the file it names, whose content is replaced. A file the
 // user may not write is refused, as it would be by an in-place write, although the rename alone
 // would be allowed by a writable folder.
+// A file replaced keeps its owner as well (or is not replaced when it cannot keep it), and a
+// symbolic link is written through only when the link and the file it names belong to the user
+// who writes.
 bool ReplaceFileContents(const std::filesystem::path& path, std::string_view bytes,
                          Durability durability = Durability::kReplaceOnly);
+
+// Removes the temporary files that ReplaceFileContents of `file` left behind in a process that
+// was killed mid-write: regular files named "<file>.tmp-PID-N" in its folder whose PID is no
+// running process. Other names, links and the files of running processes are left alone. The
+// number removed.
+int RemoveStaleTempFiles(const std::filesystem::path& file);
 
 }  // namespace keysmith::platform

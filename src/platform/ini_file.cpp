@@ -1,5 +1,6 @@
 #include "platform/ini_file.h"
 
+#include <algorithm>
 #include <climits>
 #include <mutex>
 #include <system_error>
@@ -13,20 +14,23 @@ namespace {
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 constexpr std::string_view kUtf16LeBom = "\xFF\xFE";
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsBlank(char16_t c) { return c == ' ' || c == '\t'; }
+bool IsBreak(char16_t c) { return c == '\r' || c == '\n'; }
 
 std::string_view Trim(std::string_view s) {
-  while (!s.empty() && (IsBlank(s.front()) || s.front() == '\r')) s.remove_prefix(1);
-  while (!s.empty() && (IsBlank(s.back()) || s.back() == '\r')) s.remove_suffix(1);
+  while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
   return s;
 }
 
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char16_t LowerAscii(char16_t c) { return (c >= 'A' && c <= 'Z') ? static_cast<char16_t>(c - 'A' + 'a') : c; }
 
 bool NamesMatch(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
-    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
+    if (LowerAscii(static_cast<unsigned char>(a[i])) != LowerAscii(static_cast<unsigned char>(b[i]))) {
+      return false;
+    }
   }
   return true;
 }
@@ -57,29 +61,169 @@ Line Classify(std::string_view raw) {
   return {Line::kKey, Trim(s.substr(0, eq)), Unquote(Trim(s.substr(eq + 1)))};
 }
 
-// Decodes a file's bytes to UTF-8 text; UTF-8 files are passed through as they are.
-std::string_view BodyOf(std::string_view bytes, IniEncoding& encoding, std::string& storage) {
-  if (bytes.substr(0, 2) == kUtf16LeBom) {
-    encoding = IniEncoding::kUtf16LeBom;
-    std::u16string units;
-    units.reserve(bytes.size() / 2);
-    for (std::size_t i = 2; i + 1 < bytes.size(); i += 2) {
-      units.push_back(static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
-                                            (static_cast<unsigned char>(bytes[i + 1]) << 8)));
+// A file's text: its bytes after the byte-order mark, and how they encode characters.
+struct Body {
+  std::string_view bytes;
+  IniEncoding encoding;
+
+  std::size_t unit() const { return encoding == IniEncoding::kUtf16LeBom ? 2 : 1; }
+  char16_t At(std::size_t pos) const {
+    if (unit() == 1) return static_cast<unsigned char>(bytes[pos]);
+    return static_cast<char16_t>(static_cast<unsigned char>(bytes[pos]) |
+                                 (static_cast<unsigned char>(bytes[pos + 1]) << 8));
+  }
+};
+
+Body BodyOf(std::string_view file) {
+  if (file.substr(0, 2) == kUtf16LeBom) {
+    return {file.substr(2, (file.size() - 2) & ~std::size_t{1}), IniEncoding::kUtf16LeBom};
+  }
+  if (file.substr(0, 3) == kUtf8Bom) return {file.substr(3), IniEncoding::kUtf8Bom};
+  return {file, IsValidUtf8(file) ? IniEncoding::kUtf8 : IniEncoding::kWindows1252};
+}
+
+// One line of a body, in byte offsets: its text is [begin, end), its line break [end, next).
+struct LineSpan {
+  std::size_t begin = 0;
+  std::size_t end = 0;
+  std::size_t next = 0;
+};
+
+LineSpan LineAt(const Body& body, std::size_t pos) {
+  const std::size_t unit = body.unit();
+  const std::size_t size = body.bytes.size();
+  std::size_t end = pos;
+  if (unit == 1) {
+    // Two searches for one character each (memchr) are much faster than one for either.
+    end = std::min(size, body.bytes.find('\n', pos));
+    end = std::min(end, body.bytes.substr(0, end).find('\r', pos));
+  } else {
+    while (end < size && !IsBreak(body.At(end))) end += unit;
+  }
+  std::size_t next = end;
+  if (next < size) {
+    const char16_t first = body.At(next);
+    next += unit;
+    // CR LF and LF CR are one line break each; CR CR and LF LF are two.
+    if (next < size && IsBreak(body.At(next)) && body.At(next) != first) next += unit;
+  }
+  return {pos, end, next};
+}
+
+bool IsUtf8(IniEncoding encoding) {
+  return encoding == IniEncoding::kUtf8 || encoding == IniEncoding::kUtf8Bom;
+}
+
+// A line's text in UTF-8: a view into the body of a UTF-8 file, else decoded into `storage`.
+std::string_view LineText(const Body& body, const LineSpan& line, std::string& storage) {
+  const std::string_view raw = body.bytes.substr(line.begin, line.end - line.begin);
+  switch (body.encoding) {
+    case IniEncoding::kUtf8:
+    case IniEncoding::kUtf8Bom:
+      return raw;
+    case IniEncoding::kWindows1252:
+      storage = Windows1252ToUtf8(raw);
+      return storage;
+    case IniEncoding::kUtf16LeBom: {
+      std::u16string units;
+      units.reserve(raw.size() / 2);
+      for (std::size_t i = line.begin; i < line.end; i += 2) units.push_back(body.At(i));
+      storage = Utf16ToUtf8(units);
+      return storage;
     }
-    storage = Utf16ToUtf8(units);
-    return storage;
   }
-  if (bytes.substr(0, 3) == kUtf8Bom) {
-    encoding = IniEncoding::kUtf8Bom;
-    return bytes.substr(3);
+  return raw;
+}
+
+// Where a section and a key stand in a body. This one parse is behind every read and change.
+struct Location {
+  std::optional<LineSpan> header;   // the section's header line
+  LineSpan lastFilled;              // its last line that is not blank (the header at least)
+  std::size_t sectionEnd = 0;       // where its lines end: the next header, or the end
+  std::optional<LineSpan> keyLine;  // the key's line in it
+  std::string_view value;           // the key's value, quotes removed, not cut
+};
+
+// `storage` keeps a decoded value. With `toSectionEnd` the scan goes on past the key to the end of
+// the section; otherwise it stops at the key.
+Location Scan(const Body& body, std::string_view section, std::string_view key, bool toSectionEnd,
+              std::string& storage) {
+  Location loc;
+  // Language files are looked up on every text, so lines that cannot matter are passed over by
+  // their first character before they are decoded and classified.
+  // A key that starts with a non-ASCII character is matched on its decoded text only.
+  const char16_t keyStart = key.empty() ? u'=' : LowerAscii(static_cast<unsigned char>(key.front()));
+  const bool filterByLead = keyStart < 0x80;
+  const std::size_t unit = body.unit();
+  bool inSection = false;
+  std::string lineStorage;
+  for (std::size_t pos = 0; pos < body.bytes.size();) {
+    const LineSpan span = LineAt(body, pos);
+    pos = span.next;
+    std::size_t first = span.begin;
+    while (first < span.end && IsBlank(body.At(first))) first += unit;
+    if (first == span.end) continue;
+    const char16_t lead = body.At(first);
+    if (lead != '[') {
+      if (!inSection) continue;
+      loc.lastFilled = span;
+      if (loc.keyLine || (filterByLead && LowerAscii(lead) != keyStart)) continue;
+    }
+    const std::string_view text = LineText(body, span, lineStorage);
+    const Line line = Classify(text);
+    if (line.kind == Line::kSection) {
+      if (inSection) {  // only the first section of that name counts
+        loc.sectionEnd = span.begin;
+        return loc;
+      }
+      if (NamesMatch(line.name, section)) {
+        inSection = true;
+        loc.header = span;
+        loc.lastFilled = span;
+      }
+    } else if (line.kind == Line::kKey && NamesMatch(line.name, key)) {
+      loc.keyLine = span;
+      if (IsUtf8(body.encoding)) {
+        loc.value = line.value;
+      } else {
+        storage.assign(line.value);
+        loc.value = storage;
+      }
+      if (!toSectionEnd) return loc;
+    }
   }
-  encoding = IniEncoding::kUtf8;
-  return bytes;
+  loc.sectionEnd = body.bytes.size();
+  return loc;
 }
 
 std::string CutValue(std::string_view value) {
   return SanitizeUtf8(TruncateToUtf16Units(SanitizeUtf8(value), kIniValueMaxUnits));
+}
+
+// Windows strips trailing spaces from the default it is given.
+std::string_view TrimDefault(std::string_view fallback) {
+  while (!fallback.empty() && fallback.back() == ' ') fallback.remove_suffix(1);
+  return fallback;
+}
+
+// A file that a write may turn into an INI file: empty, or holding nothing but text lines of which
+// at least one is a section header when any is neither blank, comment nor key. A binary file, or a
+// text file of another kind (a password file, a script), is left alone.
+bool LooksLikeIni(const Body& body) {
+  std::string storage;
+  bool anyHeader = false;
+  bool anyForeign = false;
+  for (std::size_t pos = 0; pos < body.bytes.size();) {
+    const LineSpan span = LineAt(body, pos);
+    pos = span.next;
+    const std::string_view text = LineText(body, span, storage);
+    if (text.find('\0') != std::string_view::npos) return false;
+    const Line line = Classify(text);
+    const std::string_view trimmed = Trim(text);
+    if (line.kind == Line::kSection) anyHeader = true;
+    if (line.kind == Line::kOther && !trimmed.empty() && trimmed.front() != ';') anyForeign = true;
+  }
+  return anyHeader || !anyForeign;
 }
 
 // Read-modify-write of one file must not interleave with another in this process, or one of two
@@ -95,11 +239,12 @@ bool EditIniFile(const std::filesystem::path& file,
                  const std::function<bool(IniDocument&)>& change) {
   std::lock_guard lock(WriteMutex());
   IniDocument doc;
-  if (auto bytes = ReadWholeFile(file)) {
+  FileError error = FileError::kNone;
+  if (auto bytes = ReadWholeFile(file, kMaxTextFileBytes, &error)) {
+    if (!LooksLikeIni(BodyOf(*bytes))) return false;
     doc = IniDocument::Parse(*bytes);
-  } else {
-    std::error_code ec;
-    if (std::filesystem::exists(file, ec)) return false;  // there but unreadable: keep it
+  } else if (error != FileError::kMissing) {
+    return false;  // there but unreadable, too large or no file: keep it
   }
   if (!change(doc)) return false;
   return ReplaceFileContents(file, doc.Serialize());
@@ -119,82 +264,56 @@ bool IsUsableKeyName(std::string_view name) {
 
 std::optional<std::string_view> FindIniValue(std::string_view text, std::string_view section,
                                              std::string_view key) {
-  // Language files are scanned on every lookup, so lines that cannot matter are passed over by
-  // their first character before they are classified.
-  const char keyStart = key.empty() ? '\0' : LowerAscii(key.front());
-  bool inSection = false;
-  std::size_t pos = 0;
-  while (pos < text.size()) {
-    std::size_t end = text.find('\n', pos);
-    if (end == std::string_view::npos) end = text.size();
-    const std::string_view raw = text.substr(pos, end - pos);
-    pos = end + 1;
-    std::size_t first = 0;
-    while (first < raw.size() && IsBlank(raw[first])) ++first;
-    if (first == raw.size()) continue;
-    const char lead = raw[first];
-    if (lead != '[' && (!inSection || LowerAscii(lead) != keyStart)) continue;
-    const Line line = Classify(raw);
-    if (line.kind == Line::kSection) {
-      if (inSection) return std::nullopt;  // only the first section of that name counts
-      inSection = NamesMatch(line.name, section);
-    } else if (inSection && line.kind == Line::kKey && NamesMatch(line.name, key)) {
-      return line.value;
-    }
-  }
-  return std::nullopt;
+  std::string storage;
+  const Location loc = Scan(Body{text, IniEncoding::kUtf8}, section, key, false, storage);
+  if (!loc.keyLine) return std::nullopt;
+  return loc.value;
 }
 
 IniDocument IniDocument::Parse(std::string_view bytes) {
   IniDocument doc;
-  std::string storage;
-  const std::string_view body = BodyOf(bytes, doc.encoding_, storage);
-  const std::size_t firstLf = body.find('\n');
-  if (firstLf != std::string_view::npos && firstLf > 0 && body[firstLf - 1] == '\r') {
-    doc.newline_ = "\r\n";
-  }
-  // Lines keep a CR of their own, so a file with mixed line breaks is written back as it was.
-  std::size_t pos = 0;
-  while (pos < body.size()) {
-    std::size_t end = body.find('\n', pos);
-    if (end == std::string_view::npos) {
-      doc.lines_.emplace_back(body.substr(pos));
-      doc.finalNewline_ = false;
-      break;
+  const Body body = BodyOf(bytes);
+  doc.encoding_ = body.encoding;
+  doc.body_.assign(body.bytes);
+  const LineSpan first = LineAt(body, 0);
+  if (first.next > first.end) {
+    doc.newline_.clear();
+    for (std::size_t i = first.end; i < first.next; i += body.unit()) {
+      doc.newline_.push_back(static_cast<char>(body.At(i)));
     }
-    doc.lines_.emplace_back(body.substr(pos, end - pos));
-    pos = end + 1;
   }
   return doc;
 }
 
-std::optional<IniDocument::SectionSpan> IniDocument::FindSection(std::string_view section) const {
-  for (std::size_t i = 0; i < lines_.size(); ++i) {
-    const Line line = Classify(lines_[i]);
-    if (line.kind != Line::kSection || !NamesMatch(line.name, section)) continue;
-    std::size_t end = i + 1;
-    while (end < lines_.size() && Classify(lines_[end]).kind != Line::kSection) ++end;
-    return SectionSpan{i, end};
-  }
-  return std::nullopt;
-}
-
-std::optional<std::size_t> IniDocument::FindKeyLine(const SectionSpan& span,
-                                                    std::string_view key) const {
-  for (std::size_t i = span.header + 1; i < span.end; ++i) {
-    const Line line = Classify(lines_[i]);
-    if (line.kind == Line::kKey && NamesMatch(line.name, key)) return i;
-  }
-  return std::nullopt;
-}
-
 std::optional<std::string> IniDocument::Find(std::string_view section,
                                              std::string_view key) const {
-  const auto span = FindSection(section);
-  if (!span) return std::nullopt;
-  const auto index = FindKeyLine(*span, key);
-  if (!index) return std::nullopt;
-  return SanitizeUtf8(Classify(lines_[*index]).value);
+  std::string storage;
+  const Location loc = Scan(Body{body_, encoding_}, section, key, false, storage);
+  if (!loc.keyLine) return std::nullopt;
+  return CutValue(loc.value);
+}
+
+std::string IniDocument::Encode(std::string_view utf8) const {
+  switch (encoding_) {
+    case IniEncoding::kUtf8:
+    case IniEncoding::kUtf8Bom:
+      return std::string(utf8);
+    case IniEncoding::kWindows1252:
+      return Utf8ToWindows1252(utf8);
+    case IniEncoding::kUtf16LeBom: {
+      std::string out;
+      for (char16_t u : Utf8ToUtf16(utf8)) {
+        out.push_back(static_cast<char>(u & 0xFF));
+        out.push_back(static_cast<char>(u >> 8));
+      }
+      return out;
+    }
+  }
+  return std::string(utf8);
+}
+
+void IniDocument::Splice(std::size_t from, std::size_t to, std::string_view utf8) {
+  body_.replace(from, to - from, Encode(utf8));
 }
 
 bool IniDocument::Set(std::string_view section, std::string_view key, std::string_view value) {
@@ -203,83 +322,66 @@ bool IniDocument::Set(std::string_view section, std::string_view key, std::strin
   for (char& c : clean) {
     if (c == '\r' || c == '\n' || c == '\0') c = ' ';
   }
-  const std::string cr = newline_ == "\r\n" ? "\r" : "";
-  const auto span = FindSection(section);
-  if (!span) {
-    lines_.push_back("[" + std::string(section) + "]" + cr);
-    lines_.push_back(std::string(key) + "=" + clean + cr);
-    finalNewline_ = true;
+  const Body body{body_, encoding_};
+  std::string storage;
+  const Location loc = Scan(body, section, key, false, storage);
+  const std::string keyLine = std::string(key) + "=" + clean + newline_;
+  if (!loc.header) {
+    const bool needsBreak = !body_.empty() && !IsBreak(body.At(body_.size() - body.unit()));
+    Splice(body_.size(), body_.size(),
+           (needsBreak ? newline_ : "") + "[" + std::string(section) + "]" + newline_ + keyLine);
     return true;
   }
-  if (const auto index = FindKeyLine(*span, key)) {
-    std::string& line = lines_[*index];
-    const bool hadCr = !line.empty() && line.back() == '\r';
-    std::size_t keep = line.find('=') + 1;
-    while (keep < line.size() && IsBlank(line[keep])) ++keep;
-    line = line.substr(0, keep) + clean + (hadCr ? "\r" : "");
+  if (loc.keyLine) {
+    // The key's spelling and the blanks around '=' stay; the value after them is replaced.
+    std::size_t at = loc.keyLine->begin;
+    while (body.At(at) != '=') at += body.unit();
+    at += body.unit();
+    while (at < loc.keyLine->end && IsBlank(body.At(at))) at += body.unit();
+    Splice(at, loc.keyLine->end, clean);
     return true;
   }
-  std::size_t after = span->header;
-  for (std::size_t i = span->end; i > span->header + 1; --i) {
-    if (!Trim(lines_[i - 1]).empty()) {
-      after = i - 1;
-      break;
-    }
-  }
-  if (after + 1 == lines_.size()) finalNewline_ = true;
-  lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(after + 1),
-                std::string(key) + "=" + clean + cr);
+  const LineSpan& last = loc.lastFilled;
+  Splice(last.next, last.next, (last.next == last.end ? newline_ : "") + keyLine);
   return true;
 }
 
 bool IniDocument::RemoveKey(std::string_view section, std::string_view key) {
-  const auto span = FindSection(section);
-  if (!span) return false;
-  const auto index = FindKeyLine(*span, key);
-  if (!index) return false;
-  lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(*index));
+  std::string storage;
+  const Location loc = Scan(Body{body_, encoding_}, section, key, false, storage);
+  if (!loc.keyLine) return false;
+  Splice(loc.keyLine->begin, loc.keyLine->next, "");
   return true;
 }
 
 bool IniDocument::RemoveSection(std::string_view section) {
-  const auto span = FindSection(section);
-  if (!span) return false;
-  lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(span->header),
-               lines_.begin() + static_cast<std::ptrdiff_t>(span->end));
+  std::string storage;
+  const Location loc = Scan(Body{body_, encoding_}, section, {}, true, storage);
+  if (!loc.header) return false;
+  Splice(loc.header->begin, loc.sectionEnd, "");
   return true;
 }
 
 std::string IniDocument::Serialize() const {
-  std::string text;
-  for (std::size_t i = 0; i < lines_.size(); ++i) {
-    text += lines_[i];
-    if (i + 1 < lines_.size() || finalNewline_) text += '\n';
-  }
   switch (encoding_) {
-    case IniEncoding::kUtf8:
-      return text;
     case IniEncoding::kUtf8Bom:
-      return std::string(kUtf8Bom) + text;
-    case IniEncoding::kUtf16LeBom: {
-      std::string out(kUtf16LeBom);
-      for (char16_t u : Utf8ToUtf16(text)) {
-        out.push_back(static_cast<char>(u & 0xFF));
-        out.push_back(static_cast<char>(u >> 8));
-      }
-      return out;
-    }
+      return std::string(kUtf8Bom) + body_;
+    case IniEncoding::kUtf16LeBom:
+      return std::string(kUtf16LeBom) + body_;
+    case IniEncoding::kUtf8:
+    case IniEncoding::kWindows1252:
+      return body_;
   }
-  return text;
+  return body_;
 }
 
 std::string ReadIniString(const std::filesystem::path& file, std::string_view section,
                           std::string_view key, std::string_view fallback) {
-  const auto bytes = ReadWholeFile(file);
-  if (!bytes) return CutValue(fallback);
-  IniEncoding encoding;
+  const auto bytes = ReadWholeFile(file, kMaxTextFileBytes);
+  if (!bytes) return CutValue(TrimDefault(fallback));
   std::string storage;
-  const auto value = FindIniValue(BodyOf(*bytes, encoding, storage), section, key);
-  return CutValue(value ? *value : fallback);
+  const Location loc = Scan(BodyOf(*bytes), section, key, false, storage);
+  return CutValue(loc.keyLine ? loc.value : TrimDefault(fallback));
 }
 
 bool WriteIniString(const std::filesystem::path& file, std::string_view section,

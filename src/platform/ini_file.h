@@ -2,23 +2,29 @@
 // INI files as the program's settings, colour, skin and language files use them. The observable
 // behaviour follows the Windows profile-string functions those files were made for, so files made
 // on Windows read the same here. Every text in and out is UTF-8; the file itself may be UTF-8 (with
-// or without a byte-order mark) or UTF-16LE with a byte-order mark, and is written back in the
-// encoding it had.
+// or without a byte-order mark), UTF-16LE with a byte-order mark, or, when it has no byte-order
+// mark and is not valid UTF-8, Windows-1252 (a file saved by a Western European Windows in its
+// ANSI code page). It is written back in the encoding it had, and every line that a change does
+// not touch stays byte for byte as it was.
 //
-// Reading (the rules are the same for the document and the one-shot functions):
-//  - Lines end at LF; a CR before the LF is not part of the line.
+// Reading (one parse serves the document and the one-shot functions alike):
+//  - Lines end at LF, CR, CR LF or LF CR.
 //  - Spaces and tabs at the start and end of a line, of a section or key name and of a value are
 //    not part of them.
 //  - "[name]" starts a section; anything after the first ']' is ignored, and a header without ']'
 //    takes the rest of the line as its name. Lines before the first header belong to no section
 //    and cannot be read.
 //  - A line starting with ';' is a comment. Any other line holds a key when it contains '=': the
-//    key is what stands before the first '=', the value everything after it. Lines without '='
-//    are kept but hold nothing.
+//    key is what stands before the first '=' (it may be empty: "=value"), the value everything
+//    after it. Lines without '=' are kept but hold nothing.
 //  - Section and key names match without regard to the case of ASCII letters; other characters
 //    must match exactly. When a section or key occurs more than once, the first one counts.
-//  - A value enclosed in a pair of the same quote character (" or ') is read without the quotes.
-//  - Malformed UTF-8 in a value reads as U+FFFD.
+//  - A value enclosed in a pair of the same quote character (" or ') is read without the quotes,
+//    and counts for at most kIniValueMaxUnits UTF-16 code units.
+//  - Malformed UTF-8 or UTF-16 in a value reads as U+FFFD.
+//
+// Files are read whole, up to kMaxTextFileBytes; a larger file reads as missing. A document holds
+// the file's bytes once and decodes one line at a time, so its memory stays at the file's size.
 
 #include <cstddef>
 #include <filesystem>
@@ -26,7 +32,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace keysmith::platform {
 
@@ -34,7 +39,7 @@ namespace keysmith::platform {
 // code units; the rest of a longer value is cut off.
 inline constexpr std::size_t kIniValueMaxUnits = 259;
 
-enum class IniEncoding { kUtf8, kUtf8Bom, kUtf16LeBom };
+enum class IniEncoding { kUtf8, kUtf8Bom, kUtf16LeBom, kWindows1252 };
 
 // A section or key name that can be written and read back unchanged: not empty, no line break or
 // NUL, no surrounding blanks, a section name without ']', a key without '=' that does not start
@@ -42,9 +47,8 @@ enum class IniEncoding { kUtf8, kUtf8Bom, kUtf16LeBom };
 bool IsUsableSectionName(std::string_view name);
 bool IsUsableKeyName(std::string_view name);
 
-// Looks a value up in UTF-8 INI text without building a document (the language files are read on
-// every lookup, so this is the fast path). The value is returned whole, quotes removed, as it
-// stands in `text`.
+// Looks a value up in UTF-8 INI text without building a document or decoding it. The value is
+// returned whole (not cut), quotes removed, as it stands in `text`.
 std::optional<std::string_view> FindIniValue(std::string_view text, std::string_view section,
                                              std::string_view key);
 
@@ -52,9 +56,11 @@ std::optional<std::string_view> FindIniValue(std::string_view text, std::string_
 class IniDocument {
  public:
   IniDocument() = default;
-  // Detects the encoding from the byte-order mark; a file without one is UTF-8.
+  // Detects the encoding from the byte-order mark; a file without one is UTF-8 when it is valid
+  // UTF-8, else Windows-1252. A last odd byte of a UTF-16 file is no character and is dropped.
   static IniDocument Parse(std::string_view bytes);
 
+  // The value as ReadIniString reads it (cut to kIniValueMaxUnits), or nothing when missing.
   std::optional<std::string> Find(std::string_view section, std::string_view key) const;
 
   // Sets a value, creating the section (at the end of the file) and the key (after the last line
@@ -67,27 +73,23 @@ class IniDocument {
   // Removes the first matching section with all its lines; false when there was none.
   bool RemoveSection(std::string_view section);
 
-  // The whole file in its encoding, line breaks as the file had them (LF for a new file).
+  // The whole file in its encoding; new lines end as the file's first line does (LF for a new
+  // file).
   std::string Serialize() const;
   IniEncoding encoding() const { return encoding_; }
-  void set_encoding(IniEncoding encoding) { encoding_ = encoding; }
 
  private:
-  struct SectionSpan {
-    std::size_t header;  // index of the header line
-    std::size_t end;     // one past its last line
-  };
-  std::optional<SectionSpan> FindSection(std::string_view section) const;
-  std::optional<std::size_t> FindKeyLine(const SectionSpan& span, std::string_view key) const;
+  std::string Encode(std::string_view utf8) const;
+  void Splice(std::size_t from, std::size_t to, std::string_view utf8);
 
   IniEncoding encoding_ = IniEncoding::kUtf8;
-  std::string newline_ = "\n";
-  std::vector<std::string> lines_;  // UTF-8, without line breaks
-  bool finalNewline_ = true;
+  std::string newline_ = "\n";  // UTF-8
+  std::string body_;            // the file's bytes after the byte-order mark
 };
 
 // Like GetPrivateProfileStringW: the value cut to kIniValueMaxUnits, an empty value read as empty,
-// and `fallback` (also cut) when the file, the section or the key is missing.
+// and `fallback` (trailing spaces removed, also cut) when the file, the section or the key is
+// missing.
 std::string ReadIniString(const std::filesystem::path& file, std::string_view section,
                           std::string_view key, std::string_view fallback);
 

@@ -1,6 +1,7 @@
 #include "platform/text_encoding.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace keysmith::platform {
 namespace {
@@ -79,7 +80,73 @@ bool IsAscii(std::string_view s) {
   return true;
 }
 
+// Code points of the bytes 0x80 to 0x9F in Windows-1252 (the rest equal their Latin-1 value).
+constexpr char16_t kWindows1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
 }  // namespace
+
+bool IsControlCharacter(char32_t c) { return c < 0x20 || (c >= 0x7F && c < 0xA0); }
+
+bool HasControlCharacter(std::string_view utf8) {
+  for (std::size_t i = 0; i < utf8.size();) {
+    if (IsControlCharacter(DecodeOne(utf8, i))) return true;
+  }
+  return false;
+}
+
+bool IsValidUtf8(std::string_view bytes) {
+  for (std::size_t i = 0; i < bytes.size();) {
+    // Text files are mostly ASCII: eight bytes at a time while none has its high bit set.
+    std::uint64_t word = 0;
+    if (i + 8 <= bytes.size() && (std::memcpy(&word, bytes.data() + i, 8), true) &&
+        (word & 0x8080808080808080ull) == 0) {
+      i += 8;
+      continue;
+    }
+    if (static_cast<unsigned char>(bytes[i]) < 0x80) {
+      ++i;
+      continue;
+    }
+    const std::size_t at = i;
+    if (DecodeOne(bytes, i) == kReplacement &&
+        bytes.substr(at, 3) != std::string_view("\xEF\xBF\xBD")) {
+      return false;
+    }
+  }
+  return true;
+}
+
+std::string Windows1252ToUtf8(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  for (char c : bytes) {
+    const auto b = static_cast<unsigned char>(c);
+    AppendUtf8(out, b >= 0x80 && b < 0xA0 ? kWindows1252High[b - 0x80] : char32_t{b});
+  }
+  return out;
+}
+
+std::string Utf8ToWindows1252(std::string_view utf8) {
+  std::string out;
+  out.reserve(utf8.size());
+  for (std::size_t i = 0; i < utf8.size();) {
+    const char32_t cp = DecodeOne(utf8, i);
+    char byte = '?';
+    if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) {
+      byte = static_cast<char>(cp);
+    } else {
+      for (int k = 0; k < 32; ++k) {
+        if (kWindows1252High[k] == cp) byte = static_cast<char>(0x80 + k);
+      }
+    }
+    out.push_back(byte);
+  }
+  return out;
+}
 
 std::u16string Utf8ToUtf16(std::string_view utf8) {
   std::u16string out;

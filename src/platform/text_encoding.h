@@ -22,4 +22,20 @@ std::size_t Utf16Length(std::string_view utf8);
 // would need a surrogate pair straddling the limit is left out whole rather than split.
 std::string_view TruncateToUtf16Units(std::string_view utf8, std::size_t maxUnits);
 
+// True when the text holds a control character: C0 (U+0000 to U+001F, which includes ESC, tab and
+// the line breaks), DEL or C1 (U+0080 to U+009F). Such characters in a name would move a
+// terminal's cursor or start an escape sequence when the name is shown.
+bool HasControlCharacter(std::string_view utf8);
+bool IsControlCharacter(char32_t c);
+
+// True when the bytes are well-formed UTF-8 (no surrogates, no overlong forms).
+bool IsValidUtf8(std::string_view bytes);
+
+// Windows-1252, the ANSI code page of Western European Windows, in which files saved without a
+// byte-order mark on such a system are written. The five bytes 1252 leaves undefined read as the
+// C1 control of the same number, as Windows reads them; a character 1252 cannot hold is written
+// as '?'.
+std::string Windows1252ToUtf8(std::string_view bytes);
+std::string Utf8ToWindows1252(std::string_view utf8);
+
 }  // namespace keysmith::platform

@@ -18,8 +18,6 @@ using model::AssignmentType;
 
 constexpr std::size_t kEntriesOffset = kProfileHeaderSize;
 constexpr std::size_t kMacroRecordSize = model::kMacroRecordSize;
-constexpr std::size_t kMaxFileSize =
-    kProfileImageSize + model::kMaxMacros * kMacroRecordSize + kMaxStringAreaSize;
 
 void PutU16(std::uint8_t* p, std::uint16_t v) {
   p[0] = static_cast<std::uint8_t>(v);
@@ -127,26 +125,18 @@ ProfileHeaderCheck CheckProfileHeader(std::span<const std::uint8_t, kProfileHead
 
 int ValidateProfileFile(const std::filesystem::path& path, const model::TextLookup& texts,
                         const std::function<void(const std::string&)>& showMessage) {
-  std::error_code ec;
-  if (!std::filesystem::exists(path, ec)) return kProfileInvalid;
-  // Reading is all an import does, so the file is opened for reading only.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return kProfileCannotOpen;
-  struct stat st {};
-  std::array<std::uint8_t, kProfileHeaderSize> header{};
-  std::size_t got = 0;
-  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
-            static_cast<unsigned long long>(st.st_size) < (1ull << 32) &&
-            static_cast<std::size_t>(st.st_size) >= kProfileImageSize;
-  // The checks need only the header and the file's size; the rest is never looked at.
-  while (ok && got < header.size()) {
-    const ssize_t n = ::read(fd, header.data() + got, header.size() - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) ok = false;
-    else got += static_cast<std::size_t>(n);
+  // Reading is all an import does, so the file is opened for reading only (and never waits, as
+  // it would on a FIFO).
+  platform::RegularFile file = platform::RegularFile::Open(path);
+  if (!file) {
+    return file.error() == platform::FileError::kCannotOpen ? kProfileCannotOpen : kProfileInvalid;
   }
-  ::close(fd);
-  if (!ok) return kProfileInvalid;
+  std::array<std::uint8_t, kProfileHeaderSize> header{};
+  // The checks need only the header and the file's size; the rest is never looked at.
+  if (file.size() >= (1ull << 32) || file.size() < kProfileImageSize ||
+      file.ReadUpTo(reinterpret_cast<char*>(header.data()), header.size()) != header.size()) {
+    return kProfileInvalid;
+  }
   if (CheckProfileHeader(header) != ProfileHeaderCheck::kValid) {
     if (showMessage) {
       showMessage(model::FormatText(texts.Text(model::kTextSection, "PROFILE_FORMAT_ERROR"),
@@ -191,7 +181,7 @@ std::string EncodeProfileFile(model::ConfigurationCopy& copy) {
                                    .first<model::kKeyAssignmentSize>());
   }
   for (std::size_t m = 0; m < macroCount; ++m) {
-    model::EncodeMacroRecord(
+    model::EncodeMacroRecordOntoZeros(
         copy.macros[m], all.subspan(kProfileImageSize + m * kMacroRecordSize).first<kMacroRecordSize>());
   }
   return out;
@@ -237,7 +227,7 @@ bool WriteProfileFile(const std::filesystem::path& path, model::Configuration& c
 }
 
 bool LoadProfileFile(const std::filesystem::path& path, model::Configuration& config) {
-  const auto bytes = platform::ReadWholeFile(path, kMaxFileSize);
+  const auto bytes = platform::ReadWholeFile(path, kMaxProfileFileSize);
   return bytes && DecodeProfileFile(*bytes, config.Editing());
 }
 
@@ -256,6 +246,8 @@ bool SaveWorkingProfile(const platform::UserPaths& user, model::Configuration& c
                         bool takeLock) {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(user.WorkingProfileFile(), ec)) return false;
+  // A write cut off by a kill leaves its temporary file behind; the next save clears them.
+  platform::RemoveStaleTempFiles(user.WorkingProfileFile());
   return WriteProfileFile(user.WorkingProfileFile(), config, takeLock);
 }
 

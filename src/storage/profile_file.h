@@ -33,6 +33,9 @@ inline constexpr std::uint16_t kProfileEntryCount = 2048;
 // Largest string area the program reads or writes. Real configurations use a few kilobytes; the
 // limit keeps a damaged size field from making the program allocate gigabytes.
 inline constexpr std::uint32_t kMaxStringAreaSize = 64u << 20;
+// Largest profile file: the image, 100 macro records and the largest string area.
+inline constexpr std::size_t kMaxProfileFileSize =
+    kProfileImageSize + model::kMaxMacros * model::kMacroRecordSize + kMaxStringAreaSize;
 
 // Bytes 0 to 31: signature, fixed words, total size, entry count, macro count, string area size,
 // reserved zeros, flag, and last the checksum (sum of bytes 0 to 30, modulo 256).

@@ -49,6 +49,45 @@ TEST(KeySpec, TargetNamesReadBackToTheSameSlot) {
   EXPECT_EQ(ParseKeyName(KeyNameOf(0x07F)), model::KeyId{0x07F});
 }
 
+TEST(KeySpec, EveryListedNameReadsBackAsItsKey) {
+  const auto& names = KeyTargetNames();
+  ASSERT_FALSE(names.empty());
+  for (const auto& entry : names) {
+    EXPECT_EQ(ParseKeyTarget(entry.name), entry.slot) << entry.name;
+    EXPECT_EQ(KeyTargetName(entry.slot), entry.name);
+    if (entry.key) {
+      EXPECT_EQ(ParseKeyName(entry.name), entry.key) << entry.name;
+    }
+  }
+}
+
+TEST(KeySpec, UnknownNamesGetTheClosestOnes) {
+  const struct {
+    const char* text;
+    bool withGKeys;
+    const char* first;  // nullptr: nothing is close enough
+  } cases[] = {
+      {"CAPSLOCK", true, "CAPS"}, {"capslock", false, "CAPS"}, {"ESCC", true, "ESC"},
+      {"lshfit", true, "LSHIFT"}, {"F13", false, "F1"},        {"PAGEUP", true, "PAGE_UP"},
+      {"G10", true, "G1"},        {"QWERTYUIOP", true, nullptr}, {"", true, nullptr},
+  };
+  for (const auto& c : cases) {
+    const auto close = ClosestKeyNames(c.text, c.withGKeys);
+    if (!c.first) {
+      EXPECT_TRUE(close.empty()) << c.text;
+      continue;
+    }
+    ASSERT_FALSE(close.empty()) << c.text;
+    EXPECT_EQ(close.front(), c.first) << c.text;
+    EXPECT_LE(close.size(), 3u);
+  }
+  for (const auto name : ClosestKeyNames("G10", false)) {
+    EXPECT_FALSE(name.size() == 2 && name[0] == 'G' && name[1] >= '1' && name[1] <= '9') << name;
+  }
+  EXPECT_EQ(UnknownKeyMessage("CAPSLOCK", true),
+            "unknown key 'CAPSLOCK'; did you mean CAPS? (all names: keysmithctl keys --names)");
+}
+
 TEST(KeySpec, FunctionsAndTheirNames) {
   struct Case {
     const char* text;

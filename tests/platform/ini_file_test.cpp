@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/file_io.h"
 #include "platform/text_encoding.h"
 #include "support/scratch_dir.h"
 
@@ -51,7 +52,16 @@ TEST(IniRead, FollowsTheProfileStringRules) {
       {"key of next section not taken", "[S]\n[T]\nA=1\n", "S", "A", "<default>"},
       {"text after ] ignored", "[S] ; note\nA=1\n", "S", "A", "1"},
       {"non-ASCII names match exactly", "[Ñ]\nÁ=1\n", "Ñ", "Á", "1"},
-      {"malformed UTF-8 read as U+FFFD", "[S]\nA=a\xFF" "b\n", "S", "A", "a\xEF\xBF\xBD" "b"},
+      {"malformed UTF-8 after a BOM read as U+FFFD", "\xEF\xBB\xBF[S]\nA=a\xFF" "b\n", "S", "A",
+       "a\xEF\xBF\xBD" "b"},
+      {"no BOM and not UTF-8: Windows-1252", "[S]\nA=Espa\xF1ol \x80 \x81\n", "S", "A",
+       "Espa\xC3\xB1ol \xE2\x82\xAC \xC2\x81"},
+      {"lone CR lines", "[TEXT]\rA=1\rB=2\r", "TEXT", "B", "2"},
+      {"LF CR lines", "[TEXT]\n\rA=1\n\rB=2\n\r", "TEXT", "B", "2"},
+      {"line starting with CR", "[S]\n\rA=1\n", "S", "A", "1"},
+      {"CR ends a section header", "[S]\rA=1\n[T]\rA=2\n", "T", "A", "2"},
+      {"=value has an empty key", "[S]\n =v\nA=1\n", "S", "", "v"},
+      {"=value is no other key", "[S]\n=v\n", "S", "A", "<default>"},
   };
   ScratchDir dir;
   for (const auto& c : cases) {
@@ -69,6 +79,21 @@ TEST(IniRead, MissingFileGivesTheDefault) {
   ScratchDir dir;
   EXPECT_EQ(ReadIniString(dir / "absent.ini", "TEXT", "A", "#Error"), "#Error");
   EXPECT_EQ(ReadIniString(dir.path(), "TEXT", "A", "0"), "0");  // a folder is no file
+  // Trailing spaces of a default are dropped, leading ones kept.
+  EXPECT_EQ(ReadIniString(dir / "absent.ini", "TEXT", "A", " x y  "), " x y");
+  ScratchDir::Write(dir / "s.ini", "[TEXT]\n");
+  EXPECT_EQ(ReadIniString(dir / "s.ini", "TEXT", "A", "0,0,0   "), "0,0,0");
+}
+
+TEST(IniRead, FileLargerThanTheCapReadsAsMissingAndIsNotRewritten) {
+  ScratchDir dir;
+  const auto file = dir / "huge.ini";
+  std::string text = "[S]\nA=1\n";
+  text.resize(keysmith::platform::kMaxTextFileBytes + 1, '\n');
+  ScratchDir::Write(file, text);
+  EXPECT_EQ(ReadIniString(file, "S", "A", "none"), "none");
+  EXPECT_FALSE(WriteIniString(file, "S", "B", "2"));
+  EXPECT_EQ(std::filesystem::file_size(file), text.size());
 }
 
 TEST(IniRead, ValuesCountAtMost259Utf16Units) {
@@ -89,6 +114,7 @@ TEST(IniRead, ValuesCountAtMost259Utf16Units) {
   for (const auto& c : cases) {
     ScratchDir::Write(file, "[S]\nA=" + c.value + "\n");
     EXPECT_EQ(ReadIniString(file, "S", "A", ""), c.expected);
+    EXPECT_EQ(IniDocument::Parse("[S]\nA=" + c.value + "\n").Find("S", "A"), c.expected);
   }
   EXPECT_EQ(ReadIniString(file, "S", "missing", std::string(270, 'x')), std::string(259, 'x'));
 }
@@ -236,6 +262,34 @@ TEST(IniEncodings, ReadAndWrittenBackInTheFilesEncoding) {
     EXPECT_EQ(ScratchDir::Read(file), c.after);
     EXPECT_EQ(ReadIniString(file, "MODENAME", "1", ""), "Ma\xC3\xB1" "ana \xE2\x98\x80");
   }
+}
+
+TEST(IniEncodings, LinesAWriteDoesNotTouchStayByteForByte) {
+  // A UTF-16 file with a stray surrogate, a Windows-1252 file and a file of mixed line breaks:
+  // a write changes the one value and adds one line, and nothing else.
+  const std::string damaged = std::string("\xFF\xFE[\0S\0]\0\r\0\n\0a\0=\0\x3D\xD8x\0\r\0\n\0", 22);
+  struct {
+    const char* name;
+    std::string before;
+    std::string after;
+  } cases[] = {
+      {"UTF-16 with a damaged character", damaged,
+       damaged + std::string("k\0=\0\xE9\0\r\0\n\0", 10)},
+      {"Windows-1252", "[S]\r\na=Se\xF1or\r\n", "[S]\r\na=Se\xF1or\r\nk=\xE9\r\n"},
+      {"mixed line breaks", "[S]\ra=1\n\rb=2\r\n", "[S]\ra=1\n\rb=2\r\nk=\xC3\xA9\r"},
+  };
+  ScratchDir dir;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir::Write(dir / "f.ini", c.before);
+    ASSERT_TRUE(WriteIniString(dir / "f.ini", "S", "k", "\xC3\xA9"));
+    EXPECT_EQ(ScratchDir::Read(dir / "f.ini"), c.after);
+    EXPECT_EQ(ReadIniString(dir / "f.ini", "S", "k", ""), "\xC3\xA9");
+  }
+  // A character Windows-1252 cannot hold is written as '?', as Windows writes it.
+  ScratchDir::Write(dir / "f.ini", "[S]\na=\xE9\n");
+  ASSERT_TRUE(WriteIniString(dir / "f.ini", "S", "a", "\xE2\x82\xAC\xE2\x98\x80"));
+  EXPECT_EQ(ScratchDir::Read(dir / "f.ini"), "[S]\na=\x80?\n");
 }
 
 TEST(IniEncodings, Utf16SurrogatePairsAndStrayUnits) {

@@ -1,0 +1,77 @@
+#include "cli/command_args.h"
+
+#include <algorithm>
+
+#include "cli/command.h"
+
+namespace keysmith::cli {
+
+CommandArgs::CommandArgs(std::string command, std::vector<std::string> args)
+    : command_(std::move(command)), args_(std::move(args)), taken_(args_.size(), false) {
+  optionsEnd_ = static_cast<std::size_t>(std::find(args_.begin(), args_.end(), "--") - args_.begin());
+}
+
+void CommandArgs::Refuse(const std::string& message) {
+  if (!error_) error_ = message;
+}
+
+std::optional<std::size_t> CommandArgs::Find(std::string_view name) {
+  std::optional<std::size_t> found;
+  for (std::size_t i = 0; i < optionsEnd_; ++i) {
+    if (taken_[i] || args_[i] != name) continue;
+    if (found) {
+      Refuse("option " + std::string(name) + " was given twice");
+      taken_[i] = true;
+      continue;
+    }
+    found = i;
+  }
+  return found;
+}
+
+bool CommandArgs::Flag(std::string_view name) {
+  const auto at = Find(name);
+  if (at) taken_[*at] = true;
+  return at.has_value();
+}
+
+std::optional<std::string> CommandArgs::Value(std::string_view name) {
+  const auto at = Find(name);
+  if (!at) return std::nullopt;
+  taken_[*at] = true;
+  if (*at + 1 >= optionsEnd_ || taken_[*at + 1]) {
+    Refuse("option " + std::string(name) + " needs a value");
+    return std::nullopt;
+  }
+  taken_[*at + 1] = true;
+  return args_[*at + 1];
+}
+
+int CommandArgs::Profile() {
+  const auto value = Value("--profile");
+  if (!value) return -1;
+  if (value->size() != 1 || (*value)[0] < '0' || (*value)[0] > '2') {
+    Refuse("--profile takes 0, 1 or 2");
+    return -1;
+  }
+  return (*value)[0] - '0';
+}
+
+std::optional<std::vector<std::string>> CommandArgs::Rest() {
+  std::vector<std::string> rest;
+  for (std::size_t i = 0; i < args_.size(); ++i) {
+    if (taken_[i] || i == optionsEnd_) continue;
+    if (i < optionsEnd_ && args_[i].size() > 2 && args_[i].rfind("--", 0) == 0) {
+      Refuse("unknown option '" + args_[i] + "' (see --help; put '--' before an argument that "
+             "starts with '--')");
+    }
+    rest.push_back(args_[i]);
+  }
+  if (error_) {
+    Fail(kExitUsage, command_ + ": " + *error_);
+    return std::nullopt;
+  }
+  return rest;
+}
+
+}  // namespace keysmith::cli
