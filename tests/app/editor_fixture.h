@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "app/window_fixture.h"
+#include "device/device_commands.h"
+#include "device/keyboard_link.h"
 #include "model/configuration.h"
 #include "platform/preferences.h"
 #include "support/recording_dialog_view.h"
@@ -17,6 +19,11 @@ class EditorTest : public ::testing::Test {
   void SetUp() override {
     keyboard.Register();
     ASSERT_TRUE(device::ConnectKeyboardLink().has_value());
+    // As the program does on connecting: the keyboard's own default table says where its keys
+    // (the G keys among them) sit; an apply built on the built-in table would clear the G keys.
+    std::vector<std::uint8_t> table(device::CurrentKeyTableGeometry().tableSize);
+    ASSERT_EQ(device::ReadDefaultKeyTable(table), device::DeviceResult::ok);
+    host.appState.ReplaceDefaultKeyTable(table);
     for (const auto& [key, text] : std::initializer_list<std::pair<const char*, const char*>>{
              {"MACRO_NEW_PREFIX", "Macro "},
              {"MACRO_ERR_MAX", "At most %d macros"},
