@@ -134,6 +134,9 @@ Desktop::Desktop(AppState& state, View& view, TrayHost& tray, const model::TextL
             [&] {
               WindowShell shell = setup.dialogs;
               shell.shutdown = [this] { Shutdown(); };
+              if (!shell.runBackupCommand) {
+                shell.runBackupCommand = [this](int command) { RunBackupCommand(command); };
+              }
               return shell;
             }()),
       tray_(tray, texts),
@@ -345,6 +348,36 @@ void Desktop::Apply() {
         if (outcome->saved && outcome->result.result == 1) core_.apply().SetPendingChanges(false);
         EndBusy();
       });
+}
+
+void Desktop::RunBackupCommand(int command) {
+  // Writing a backup file reads only the editing copy: it stays on the UI thread.
+  if (command != cmd::kMenuRestoreBackup) {
+    core_.RunBackupCommand(command);
+    return;
+  }
+  const auto path = view_.ChooseFile(FileChoice::restoreBackup);
+  if (!path || !AcceptsInput()) return;
+  // The restore writes all three profiles: on the worker, with its messages posted back and the
+  // key buttons and the Apply button brought up to date afterwards on the UI thread.
+  ProfileFlowEnv env = core_.flows();
+  env.show = [this](std::string_view key, const std::string& text) {
+    PostSelf([this, key = std::string(key), text] {
+      view_.ShowMessage(key, text, MessageButtons::ok);
+    });
+  };
+  env.refreshKeyButtons = {};
+  env.setPendingChanges = {};
+  auto outcome = std::make_shared<ImportOutcome>(ImportOutcome::refused);
+  BeginBusy();
+  RunOnWorker([env, file = *path, outcome] { *outcome = ImportProfile(env, file); },
+              [this, outcome] {
+                if (*outcome != ImportOutcome::refused) {
+                  core_.ShowKeyAssignments();
+                  core_.apply().SetPendingChanges(false);
+                }
+                EndBusy();
+              });
 }
 
 void Desktop::OnProfileChanged() {

@@ -206,6 +206,44 @@ TEST_F(DesktopTest, UnpluggingHidesTheWindowAndShowsTheNoKeyboardIcon) {
   ASSERT_TRUE(ui.RunUntil([&] { return tray.shown == kIconConnected && !desktop->busy(); }));
 }
 
+TEST_F(DesktopTest, BackupAndRestoreAskForAFileAndTheRestoreRunsOffTheUiThread) {
+  StartDesktop();
+  MakePendingChange();
+  const auto saved = dir / "saved.kbx";
+  const auto damaged = dir / "damaged.kbx";
+  testing::ScratchDir::Write(damaged, "not a profile file");
+  struct Step {
+    int menu;
+    std::optional<std::string> file;
+    bool keyboardWritten;
+    bool pendingAfter;
+  };
+  const Step steps[] = {
+      {cmd::kMenuWriteBackup, std::nullopt, false, true},    // cancelled: no file
+      {cmd::kMenuWriteBackup, saved.string(), false, true},  // written, nothing applied
+      {cmd::kMenuRestoreBackup, std::nullopt, false, true},  // cancelled
+      {cmd::kMenuRestoreBackup, damaged.string(), false, true},  // refused, nothing changes
+      {cmd::kMenuRestoreBackup, saved.string(), true, false},    // all three profiles written
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.menu);
+    kb.ClearRecorded();
+    view.menuChoice = step.menu;
+    view.fileAnswers = {step.file};
+    desktop->OnCommand(cmd::kBackupMenu);
+    EXPECT_EQ(desktop->busy(), step.menu == cmd::kMenuRestoreBackup && step.file.has_value());
+    ASSERT_TRUE(ui.RunUntil([&] { return !desktop->busy(); }));
+    EXPECT_EQ(Received(CommandCode::writeKeyTable), step.keyboardWritten);
+    EXPECT_EQ(view.Enabled(cmd::kApply), step.pendingAfter);
+    EXPECT_EQ(std::filesystem::exists(saved),
+              step.file.has_value() || step.menu != cmd::kMenuWriteBackup);
+  }
+  EXPECT_NE(std::find(view.messagesShown().begin(), view.messagesShown().end(),
+                      "MAIN_PROMPT_INPORT"),
+            view.messagesShown().end());
+  EXPECT_EQ(view.Checked(1058), true);  // key A shows the restored assignment
+}
+
 enum class Trigger { closeButton, trayExit, killRequest };
 enum class During { idle, applyToASilentKeyboard };
 
