@@ -130,7 +130,8 @@ Desktop::Desktop(AppState& state, View& view, TrayHost& tray, const model::TextL
       bridge_(std::make_unique<Bridge>(*this, post_, alive_)),
       application_(state, setup.paths),
       core_(state, view, texts, files_,
-            WindowCoreSetup{setup.paths.user, setup.paths.colourTemplate, setup.links},
+            WindowCoreSetup{setup.paths.user, setup.paths.colourTemplate, setup.links,
+                            [this](UiTask task) { PostSelf(std::move(task)); }},
             [&] {
               WindowShell shell = setup.dialogs;
               shell.shutdown = [this] { Shutdown(); };
@@ -339,7 +340,7 @@ void Desktop::Apply() {
           std::lock_guard edit(state_.configuration.EditLock());
           outcome->saved = storage::SaveWorkingProfile(user, state_.configuration, false);
           outcome->result = ApplyConfiguration(state_, false, [this](std::string_view key) {
-            PostSelf([this, key = std::string(key)] { core_.ShowText(key); });
+            core_.ShowMessageLater(key, texts_.Text(model::kTextSection, key));
           });
         }
         worker_.Pause(kBusyLinger);
@@ -361,11 +362,7 @@ void Desktop::RunBackupCommand(int command) {
   // The restore writes all three profiles: on the worker, with its messages posted back and the
   // key buttons and the Apply button brought up to date afterwards on the UI thread.
   ProfileFlowEnv env = core_.flows();
-  env.show = [this](std::string_view key, const std::string& text) {
-    PostSelf([this, key = std::string(key), text] {
-      view_.ShowMessage(key, text, MessageButtons::ok);
-    });
-  };
+  // Its messages are posted (the flows' own show posts them already).
   env.refreshKeyButtons = {};
   env.setPendingChanges = {};
   auto outcome = std::make_shared<ImportOutcome>(ImportOutcome::refused);
