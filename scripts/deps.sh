@@ -2,7 +2,9 @@
 # Installs the Debian packages the build and the tests need, only those that are missing.
 set -euo pipefail
 PACKAGES=(cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev
-          pkg-config qt6-base-dev libgl-dev fonts-dejavu-core)
+          pkg-config qt6-base-dev libgl-dev fonts-dejavu-core
+          help2man desktop-file-utils appstream lintian dpkg-dev file gzip
+          fonts-wqy-microhei)  # the update dialog's fixed texts are Chinese
 missing=()
 for p in "${PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -4,6 +4,7 @@
 
 #include "device/command_frame.h"
 #include "device/device_commands.h"
+#include "device/keyboard_link.h"
 #include "platform/device_session_lock.h"
 
 namespace keysmith::app {
@@ -27,8 +28,11 @@ void SetActiveProfile(AppState& state, int index) {
   // program on the same keyboard, may write the block in between. The session lock comes before
   // DeviceLock, which every exchange takes inside it.
   std::lock_guard session(platform::DeviceSessionLock::Instance());
+  // A block read with trouble may be another request's late reply: written back, it would
+  // replace the keyboard's own bytes.
+  const device::ExchangeWatch watch;
   DeviceStateBlock block;
-  if (device::ReadDeviceState(block) != DeviceResult::ok) return;
+  if (device::ReadDeviceState(block) != DeviceResult::ok || !watch.Clean()) return;
   block.setActiveProfile(static_cast<std::uint8_t>(index));
   const bool written = device::WriteDeviceState(block) == DeviceResult::ok;
   state.activeProfile.store(written ? index : kProfileUnknown);

@@ -13,7 +13,8 @@ int GetActiveProfile(AppState& state);
 // Makes `index` the keyboard's active profile: reads the device-state block, replaces byte 10 and
 // writes the block back. A negative index does nothing; the index is not checked against the
 // profile count (callers pass 0 to 2). The cache becomes the index when the write is accepted and
-// unknown when it is not; when the read fails nothing is written and the cache keeps its value.
+// unknown when it is not; when the read fails or does not go cleanly (device::ExchangeWatch)
+// nothing is written and the cache keeps its value.
 void SetActiveProfile(AppState& state, int index);
 
 // The same on the process's own AppState.

@@ -3,6 +3,7 @@
 #include <array>
 #include <chrono>
 #include <new>
+#include <optional>
 #include <vector>
 
 #include "app/active_profile.h"
@@ -26,6 +27,18 @@ model::KeyTableGeometry ModelGeometry(const device::KeyTableGeometry& g) {
   return model::KeyTableGeometry{g.keyCount, g.tableSize, g.stride};
 }
 
+// The macro capacity, read from the keyboard when it was not read when the keyboard was found:
+// taken as 0 bytes, every macro would seem not to fit. Nothing when it cannot be read cleanly.
+std::optional<uint32_t> MacroCapacity(AppState& state) {
+  if (const uint32_t known = state.macroCapacity.load()) return known;
+  const device::ExchangeWatch watch;
+  device::DeviceStateBlock block;
+  if (device::ReadDeviceState(block) != device::DeviceResult::ok || !watch.Clean())
+    return std::nullopt;
+  state.macroCapacity = block.macroCapacityBytes();
+  return block.macroCapacityBytes();
+}
+
 }  // namespace
 
 size_t ApplyFrameCount(size_t imageSize, size_t tableSize, size_t tableCount) {
@@ -44,7 +57,12 @@ ApplyResult ApplyConfiguration(AppState& state, bool allProfiles, const ShowText
     config.CopyEditingToActive();
     const auto& macros = config.Active().macros;
     const model::MacroImageSize sizes = model::MacroImageSizes(macros);
-    const uint32_t capacity = state.macroCapacity.load();
+    const std::optional<uint32_t> known = MacroCapacity(state);
+    if (!known) {
+      out.stop = ApplyStop::capacityUnknown;
+      return out;
+    }
+    const uint32_t capacity = *known;
     if (capacity < sizes.minimal) {
       if (show) show("EXTRA_MACRO_TOO_LONG");
       out.stop = ApplyStop::macrosTooLong;
@@ -94,19 +112,21 @@ ApplyResult ApplyConfiguration(AppState& state, bool allProfiles, const ShowText
   };
   {
     // One bracketed transfer that no other process's frames can enter.
+    // Every step is sent even after one failed, as the keyboard expects the bracket closed; the
+    // result counts only when all of them landed.
     std::lock_guard session(platform::DeviceSessionLock::Instance());
-    device::BeginTransfer();
+    const device::ExchangeWatch watch;
+    bool landed = device::BeginTransfer() == device::DeviceResult::ok;
     step(1);
-    device::WriteMacroImage(image);
+    landed = device::WriteMacroImage(image) == device::DeviceResult::ok && landed;
     step(Chunks(image.size()));
-    device::DeviceResult last = device::DeviceResult::noReply;
     for (size_t i = 0; i < tables.size(); ++i) {
-      last = device::WriteKeyTable(profiles[i], tables[i]);
+      landed = device::WriteKeyTable(profiles[i], tables[i]) == device::DeviceResult::ok && landed;
       step(Chunks(tables[i].size()));
     }
-    device::EndTransfer();
+    landed = device::EndTransfer() == device::DeviceResult::ok && landed;
     step(1);
-    out.result = last == device::DeviceResult::ok ? 1 : 0;
+    out.result = landed && watch.Clean() ? 1 : 0;
   }
   if (!names && show) show("EXTRA_PROFILE_SPACE_TIGHT");
   return out;

@@ -36,10 +36,13 @@ enum class ApplyStop {
   outOfMemory,      // the active copy could not be rebuilt
   macrosTooLong,    // the image does not fit even without names: "EXTRA_MACRO_TOO_LONG"
   profileUnknown,   // the active profile could not be read
+  capacityUnknown,  // the macro capacity could not be read: nothing sent
 };
 
 struct ApplyResult {
-  int result = 0;            // 1 when the last key-function table was accepted
+  // 1 when every frame of the transfer was accepted at once; 0 when any was refused, lost or
+  // answered late (the keyboard may then hold part of it).
+  int result = 0;
   ApplyStop stop = ApplyStop::none;
   bool namesDropped = false;  // written without names: "EXTRA_PROFILE_SPACE_TIGHT"
   size_t imageSize = 0;
@@ -47,7 +50,8 @@ struct ApplyResult {
 };
 
 // Writes the active copy (rebuilt from the editing copy) to the keyboard: all three profiles'
-// tables, or only the keyboard's active profile's. The caller holds EditLock.
+// tables, or only the keyboard's active profile's. A macro capacity of 0 in the state means it
+// was never read, and it is read first. The caller holds EditLock.
 ApplyResult ApplyConfiguration(AppState& state, bool allProfiles, const ShowTextFn& show,
                                const ApplyProgressFn& progress = {});
 

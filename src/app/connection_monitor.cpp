@@ -122,15 +122,18 @@ void ConnectionMonitor::ConnectionChanged(int state) {
   MainWindowPort* window = state_.mainWindow.load();
   int icon = kIconNoKeyboard;
   if (state == 1) {
+    // A read that did not go cleanly counts as failed: its replies may belong to other requests.
     const auto geometry = device::CurrentKeyTableGeometry();
     std::vector<uint8_t> table(geometry.tableSize);
-    if (device::ReadDefaultKeyTable(table) == device::DeviceResult::ok) {
+    const device::ExchangeWatch tableWatch;
+    if (device::ReadDefaultKeyTable(table) == device::DeviceResult::ok && tableWatch.Clean()) {
       state_.ReplaceDefaultKeyTable(table);
     } else if (window) {
       window->ShowMessageBox("MAIN_DEFAULT_MATRIX_PROMPT");
     }
     device::DeviceStateBlock block;
-    if (device::ReadDeviceState(block) == device::DeviceResult::ok)
+    const device::ExchangeWatch stateWatch;
+    if (device::ReadDeviceState(block) == device::DeviceResult::ok && stateWatch.Clean())
       state_.macroCapacity = block.macroCapacityBytes();
     if (window) window->SendProfileChanged();
     icon = kIconConnected;

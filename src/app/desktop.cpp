@@ -369,10 +369,10 @@ void Desktop::RunBackupCommand(int command) {
   BeginBusy();
   RunOnWorker([env, file = *path, outcome] { *outcome = ImportProfile(env, file); },
               [this, outcome] {
-                if (*outcome != ImportOutcome::refused) {
-                  core_.ShowKeyAssignments();
-                  core_.apply().SetPendingChanges(false);
-                }
+                // A restore that did not land put the previous editing copy back; only one that
+                // did clears the pending changes.
+                if (*outcome != ImportOutcome::refused) core_.ShowKeyAssignments();
+                if (*outcome == ImportOutcome::applied) core_.apply().SetPendingChanges(false);
                 EndBusy();
               });
 }

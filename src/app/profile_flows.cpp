@@ -29,7 +29,12 @@ uint16_t Word(std::span<const uint8_t> bytes, size_t at) {
 }  // namespace
 
 bool BuildWorkingProfileFromKeyboard(AppState& state, const std::filesystem::path& path,
-                                     std::u16string_view newMacroPrefix) {
+                                     std::u16string_view newMacroPrefix,
+                                     WorkingProfileProblem* problem) {
+  WorkingProfileProblem ignored;
+  WorkingProfileProblem& why = problem ? *problem : ignored;
+  why = WorkingProfileProblem::keyboard;
+  const device::ExchangeWatch watch;
   const int active = GetActiveProfile(state);
   if (active < 0 || active > 3) return false;
 
@@ -57,28 +62,38 @@ bool BuildWorkingProfileFromKeyboard(AppState& state, const std::filesystem::pat
   for (int p = 0; p < model::kOnBoardProfileCount; ++p)
     model::DecodeKeyFunctionTable(model::BlockOf(copy.assignments, static_cast<size_t>(p)),
                                   tables[p], defaults, modelGeometry);
+  // Replies that came late may have been taken for the answers of later reads: built from
+  // them, the file would overwrite the keyboard's configuration with a shifted copy.
+  if (!watch.Clean()) return false;
   copy.macros = model::ParseMacroImage(image, newMacroPrefix);
   const std::string bytes = storage::EncodeProfileFile(copy);
-  return !bytes.empty() && platform::ReplaceFileContents(path, bytes);
+  why = WorkingProfileProblem::storage;
+  if (bytes.empty() || !platform::ReplaceFileContents(path, bytes)) return false;
+  why = WorkingProfileProblem::none;
+  return true;
 }
 
-bool LoadWorkingProfile(const ProfileFlowEnv& env, bool keepApply) {
-  const bool fromKeyboard = RebuildEditingCopyFromKeyboard(env);
+bool LoadWorkingProfile(const ProfileFlowEnv& env, bool keepApply, WorkingProfileProblem* problem) {
+  const bool fromKeyboard = RebuildEditingCopyFromKeyboard(env, problem);
   std::lock_guard edit(env.state.configuration.EditLock());
   if (env.refreshKeyButtons) env.refreshKeyButtons();
   if (!keepApply && env.setPendingChanges) env.setPendingChanges(false);
   return fromKeyboard;
 }
 
-bool RebuildEditingCopyFromKeyboard(const ProfileFlowEnv& env) {
-  storage::PrepareDataFolder(env.user, env.colourTemplate);
+bool RebuildEditingCopyFromKeyboard(const ProfileFlowEnv& env, WorkingProfileProblem* problem) {
+  WorkingProfileProblem ignored;
+  WorkingProfileProblem& why = problem ? *problem : ignored;
+  why = WorkingProfileProblem::storage;
+  const bool folder = storage::PrepareDataFolder(env.user, env.colourTemplate);
   model::Configuration& config = env.state.configuration;
   const std::filesystem::path working = env.user.WorkingProfileFile();
   bool fromKeyboard = false;
-  if (GetActiveProfile(env.state) >= 0 &&
-      BuildWorkingProfileFromKeyboard(env.state, working, model::MacroNewPrefix(env.texts))) {
+  if (folder && BuildWorkingProfileFromKeyboard(env.state, working,
+                                                model::MacroNewPrefix(env.texts), &why)) {
     std::lock_guard edit(config.EditLock());
     fromKeyboard = storage::LoadProfileFile(working, config);
+    why = fromKeyboard ? WorkingProfileProblem::none : WorkingProfileProblem::storage;
   }
   std::lock_guard edit(config.EditLock());
   if (!fromKeyboard) storage::MakeEmptyEditingCopy(config);
@@ -99,18 +114,36 @@ ImportOutcome ImportProfile(const ProfileFlowEnv& env, const std::filesystem::pa
     return ImportOutcome::refused;
   }
   std::lock_guard edit(config.EditLock());
+  const model::ConfigurationCopy previous = config.Editing();
+  model::ConfigurationCopy previousActive;
+  {
+    std::lock_guard active(config.ActiveLock());
+    previousActive = config.Active();
+  }
   if (!storage::LoadProfileFile(path, config)) {
     // Passed the header checks but its body is short or damaged: refused like any bad file.
     if (env.show) env.show("MAIN_PROMPT_INPORT", env.texts.Text(model::kTextSection, "MAIN_PROMPT_INPORT"));
     return ImportOutcome::refused;
   }
-  storage::SaveWorkingProfile(env.user, config, false);
+  // The working profile file follows only once the keyboard took the file: a restore that did
+  // not land must leave the edit the user had.
   const ApplyResult result = ApplyConfiguration(env.state, true, [&](std::string_view key) {
     if (env.show) env.show(key, env.texts.Text(model::kTextSection, key));
   });
+  if (result.result != 1) {
+    config.Editing() = previous;
+    {
+      std::lock_guard active(config.ActiveLock());
+      config.Active() = previousActive;
+    }
+    if (env.refreshKeyButtons) env.refreshKeyButtons();
+    return result.stop == ApplyStop::macrosTooLong ? ImportOutcome::tooLarge
+                                                   : ImportOutcome::applyFailed;
+  }
+  storage::SaveWorkingProfile(env.user, config, false);
   if (env.refreshKeyButtons) env.refreshKeyButtons();
   if (env.setPendingChanges) env.setPendingChanges(false);
-  return result.result == 1 ? ImportOutcome::applied : ImportOutcome::applyFailed;
+  return ImportOutcome::applied;
 }
 
 }  // namespace keysmith::app

@@ -31,29 +31,49 @@ struct ProfileFlowEnv {
   std::function<void(bool)> setPendingChanges;
 };
 
-// Reads the three profiles' key tables and the macro image from the keyboard and writes them as
-// a profile file at `path`. Nothing is written unless every read succeeded; false then, and also
-// when the active profile is unknown.
-bool BuildWorkingProfileFromKeyboard(AppState& state, const std::filesystem::path& path,
-                                     std::u16string_view newMacroPrefix);
+// Why the working profile could not be made from the keyboard.
+enum class WorkingProfileProblem {
+  none,
+  keyboard,  // a read failed or did not go cleanly (or the active profile is unknown)
+  storage,   // the data folder or the file could not be written or read back
+};
 
-// The device and file half of LoadWorkingProfile, which touches no view and may run off the UI
-// thread: rebuilds the working profile file from the keyboard and loads it as the editing copy
-// (an empty editing copy when that cannot be done). True when it came from the keyboard.
-bool RebuildEditingCopyFromKeyboard(const ProfileFlowEnv& env);
+// Reads the three profiles' key tables and the macro image from the keyboard and writes them as
+// a profile file at `path`. Nothing is written unless every read succeeded cleanly (see
+// device::ExchangeWatch); false then, and also when the active profile is unknown or the file
+// cannot be written. `problem`, when given, says which.
+bool BuildWorkingProfileFromKeyboard(AppState& state, const std::filesystem::path& path,
+                                     std::u16string_view newMacroPrefix,
+                                     WorkingProfileProblem* problem = nullptr);
+
 
 // Rebuilds the working profile file from the keyboard and makes it the editing copy; an empty
 // editing copy when that cannot be done. Unless keepApply, the Apply button is disabled.
-// True when the editing copy came from the keyboard.
-bool LoadWorkingProfile(const ProfileFlowEnv& env, bool keepApply);
+// True when the editing copy came from the keyboard; otherwise `problem`, when given, says why.
+bool LoadWorkingProfile(const ProfileFlowEnv& env, bool keepApply,
+                        WorkingProfileProblem* problem = nullptr);
+
+// The device and file half of LoadWorkingProfile, which touches no view and may run off the UI
+// thread: rebuilds the working profile file from the keyboard and loads it as the editing copy
+// (an empty editing copy when that cannot be done). True when it came from the keyboard;
+// otherwise `problem`, when given, says why.
+bool RebuildEditingCopyFromKeyboard(const ProfileFlowEnv& env,
+                                    WorkingProfileProblem* problem = nullptr);
 
 // Writes the editing copy to a backup file.
 bool ExportProfile(AppState& state, const std::filesystem::path& path);
 
-enum class ImportOutcome { applied, applyFailed, refused };
-// Validates the file, loads it as the editing copy, saves the working profile file and writes all
-// three profiles to the keyboard; the Apply button ends disabled whatever the transfers gave.
-// A refused file leaves the editing copy as it was and shows "MAIN_PROMPT_INPORT".
+enum class ImportOutcome {
+  applied,
+  applyFailed,  // the keyboard did not take it (it may hold part of it)
+  refused,      // the file failed the checks
+  tooLarge,     // its macros do not fit the keyboard: nothing sent
+};
+// Validates the file, loads it as the editing copy and writes all three profiles to the keyboard;
+// when that worked, the working profile file is saved and the Apply button disabled. Anything
+// else changes nothing of the program's: the editing copy goes back to what it was and the
+// working profile file and the Apply button stay as they were. A refused file shows
+// "MAIN_PROMPT_INPORT".
 ImportOutcome ImportProfile(const ProfileFlowEnv& env, const std::filesystem::path& path);
 
 }  // namespace keysmith::app

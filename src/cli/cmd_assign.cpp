@@ -5,7 +5,9 @@
 #include "app/key_spec.h"
 #include "cli/command.h"
 #include "cli/session.h"
+#include "device/keyboard_link.h"
 #include "model/configuration.h"
+#include "model/key_function_table.h"
 #include "model/key_button_table.h"
 #include "model/macro.h"
 
@@ -30,6 +32,12 @@ int Run(Context& ctx) {
 
   Session session(ctx);
   if (int rc = session.ConnectAndLoad(); rc != kExitOk) return rc;
+  // A record of a key the keyboard's table has no position for would be stored and never sent.
+  const auto g = device::CurrentKeyTableGeometry();
+  if (!model::HasTablePosition(session.state().DefaultKeyTable(), {g.keyCount, g.tableSize, g.stride},
+                               *slot))
+    return Fail(kExitFailure, "assign: this keyboard has no " + app::KeyTargetName(*slot) +
+                                  " (its key table has no position for it); nothing was changed");
   const int active = app::GetActiveProfile(session.state());
   if (profile < 0) profile = active;
   if (profile < 0) return Fail(kExitNoAnswer, "the keyboard's active profile cannot be read");

@@ -39,7 +39,10 @@ int Restore(Context& ctx) {
       return kExitOk;
     }
     case app::ImportOutcome::applyFailed:
-      return Fail(kExitNoAnswer, "the keyboard did not accept every profile");
+      return Fail(kExitNoAnswer, "the keyboard did not accept every profile; the stored "
+                                 "configuration and any pending change are as they were");
+    case app::ImportOutcome::tooLarge:
+      return Fail(kExitFailure, "the file's macros do not fit the keyboard; nothing was changed");
     case app::ImportOutcome::refused:
       break;
   }
@@ -55,7 +58,9 @@ Registration backup{Command{
 Registration restore{Command{
     "restore", "FILE", "load a .kbx file and write all three profiles to the keyboard",
     "Checks FILE, makes it the configuration and writes the macros and the key tables of\n"
-    "profiles 0, 1 and 2 to the keyboard. A file that fails the checks changes nothing.\n"
+    "profiles 0, 1 and 2 to the keyboard. A file that fails the checks or whose macros do not\n"
+    "fit changes nothing; when the keyboard does not take it, the stored configuration and any\n"
+    "pending change stay as they were (the keyboard may hold part of the file).\n"
     "Exit codes: 0 restored, 1 refused file, 2 no keyboard, 3 the keyboard did not accept it.",
     Restore}};
 

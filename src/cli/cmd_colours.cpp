@@ -13,6 +13,7 @@
 #include "cli/command.h"
 #include "cli/json_text.h"
 #include "device/keyboard_finder.h"
+#include "device/keyboard_link.h"
 #include "model/text_lookup.h"
 #include "platform/paths.h"
 #include "storage/user_data_files.h"
@@ -134,11 +135,10 @@ int Run(Context& ctx) {
     return Fail(kExitNoKeyboard, "no keyboard found (run 'keysmithctl devices', or use --simulate)");
   }
   app::HeadlessMainWindow window(texts, files, app::TheAppState());
+  const device::ExchangeWatch watch;
   HeadlessResult r = window.Load(profile);
   if (r == HeadlessResult::ok) {
-    if (verb == "show") {
-      Show(window.state(), json);
-    } else if (verb == "set") {
+    if (verb == "set") {
       r = window.SetPaintColour(*colour);
       if (r == HeadlessResult::ok) r = window.SetTool(0);
       if (r == HeadlessResult::ok) r = window.PaintKey(rest[0]);
@@ -159,6 +159,14 @@ int Run(Context& ctx) {
     }
   }
   device::DisconnectKeyboardLink();
+  // The window's handlers go on after a refused frame or a file that cannot be written; the
+  // command line says so instead of showing values that are not there.
+  if (r == HeadlessResult::ok && !watch.Clean())
+    return Fail(kExitNoAnswer, "the keyboard did not answer or did not accept every change");
+  if (r == HeadlessResult::ok && !files.FirstFailedWrite().empty())
+    return Fail(kExitFailure, "cannot write " + files.FirstFailedWrite().string() +
+                                  " (is it a writable file in a writable folder?)");
+  if (r == HeadlessResult::ok && verb == "show") Show(window.state(), json);
   return Report(r, verb == "tool" || verb == "slot" ? verb + " " + rest[0] : verb);
 }
 

@@ -11,6 +11,7 @@
 #include "cli/command.h"
 #include "cli/json_text.h"
 #include "device/keyboard_finder.h"
+#include "device/keyboard_link.h"
 #include "model/lighting.h"
 #include "platform/device_session_lock.h"
 #include "platform/paths.h"
@@ -79,6 +80,7 @@ int Run(Context& ctx) {
   if (!device::ConnectKeyboardLink())
     return Fail(kExitNoKeyboard, "no keyboard found (use --simulate for the emulated keyboard)");
   app::HeadlessMainWindow window(texts, files, app::TheAppState());
+  const device::ExchangeWatch watch;
   HeadlessResult r = window.Load(c.profile);
   // In the order the window's panel offers them: effect first, as it decides what else applies.
   if (r == HeadlessResult::ok && c.effect) r = window.SelectEffect(*c.effect);
@@ -89,7 +91,14 @@ int Run(Context& ctx) {
   if (r == HeadlessResult::ok && c.colourful) window.SetColourful(*c.colourful);
   if (r == HeadlessResult::ok && c.colourChoice) r = window.SetColourChoice(*c.colourChoice);
   if (r == HeadlessResult::ok && c.reportRate) r = window.SetReportRate(*c.reportRate);
-  if (r == HeadlessResult::ok) {
+  // The window's handlers go on after a refused or lost frame: the values would be shown as if
+  // the keyboard held them.
+  const bool clean = watch.Clean();
+  if (r == HeadlessResult::ok && !files.FirstFailedWrite().empty()) {
+    device::DisconnectKeyboardLink();
+    return Fail(kExitFailure, "cannot write " + files.FirstFailedWrite().string());
+  }
+  if (r == HeadlessResult::ok && clean) {
     const auto& s = window.state();
     const auto& l = s.lighting;
     const char* direction = l.direction == model::kDirectionLeft ? "left/up/out" : "right/down/in";
@@ -108,7 +117,9 @@ int Run(Context& ctx) {
   }
   device::DisconnectKeyboardLink();
   switch (r) {
-    case HeadlessResult::ok: return kExitOk;
+    case HeadlessResult::ok:
+      return clean ? kExitOk
+                   : Fail(kExitNoAnswer, "the keyboard did not answer or did not accept every change");
     case HeadlessResult::noKeyboard: return Fail(kExitNoAnswer, "the keyboard does not answer");
     case HeadlessResult::notOffered: return Fail(kExitFailure, "the keyboard does not offer that effect");
     case HeadlessResult::outOfRange: return Fail(kExitUsage, "lighting: a value is out of range for this effect");

@@ -37,6 +37,7 @@ int Run(Context& ctx) {
   const model::KeyTableGeometry modelGeometry{geometry.keyCount, geometry.tableSize,
                                               geometry.stride};
   const auto defaults = session.state().DefaultKeyTable();
+  const device::ExchangeWatch watch;
   std::vector<std::string> differences;
   for (int p = 0; p < 3; ++p) {
     std::vector<uint8_t> expected(geometry.tableSize), actual(geometry.tableSize);
@@ -75,6 +76,8 @@ int Run(Context& ctx) {
       return Fail(kExitNoAnswer, "the keyboard did not send its macro image");
     if (actual != *expected) differences.push_back("the macro image differs");
   }
+  // A late reply read as another request's answer would show differences that are not there.
+  if (!watch.Clean()) return Fail(kExitNoAnswer, "the keyboard did not answer in time");
   if (json) {
     std::string out = "{\"identical\": " + std::string(differences.empty() ? "true" : "false") +
                       ", \"differences\": [";

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "cli/command.h"
+#include "platform/version.h"
 
 namespace keysmith::cli {
 namespace {
@@ -19,10 +20,13 @@ std::vector<Command>& Registry() {
 
 void PrintUsage(FILE* out) {
   std::fprintf(out,
-               "usage: keysmithctl [--json] [--simulate[=STATE_FILE]] COMMAND [ARGS...]\n\n"
+               "usage: keysmithctl [--json] [--simulate[=STATE_FILE]] COMMAND [ARGS...]\n"
+               "       keysmithctl --help | --version\n\n"
                "Global options:\n"
                "  --json                   print data as JSON\n"
-               "  --simulate[=STATE_FILE]  use an emulated keyboard (its memory kept in STATE_FILE)\n\n"
+               "  --simulate[=STATE_FILE]  use an emulated keyboard (its memory kept in STATE_FILE)\n"
+               "  -h, --help               show this help, or a command's help after its name\n"
+               "  --version                show the version and exit\n\n"
                "Commands:\n");
   auto commands = Commands();
   std::sort(commands.begin(), commands.end(),
@@ -75,6 +79,9 @@ int main(int argc, char** argv) {
       ctx.options.stateFile = arg.substr(std::strlen("--simulate="));
     } else if (arg == "--help" || arg == "-h") {
       wantHelp = true;
+    } else if (arg == "--version" && !command) {
+      std::printf("%s\n", keysmith::platform::VersionLine("keysmithctl").c_str());
+      return kExitOk;
     } else if (!command) {
       if (arg == "help") {
         wantHelp = true;
@@ -100,6 +107,6 @@ int main(int argc, char** argv) {
   }
   if (ctx.options.simulate && !SetUpSimulation(ctx.options)) return kExitFailure;
   int rc = command->run(ctx);
-  if (ctx.options.simulate) TearDownSimulation();
+  if (ctx.options.simulate && !TearDownSimulation() && rc == kExitOk) rc = kExitFailure;
   return rc;
 }

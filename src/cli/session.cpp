@@ -3,15 +3,18 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 
 #include "app/active_profile.h"
 #include "app/apply.h"
 #include "app/connection_monitor.h"
 #include "app/profile_flows.h"
 #include "device/keyboard_finder.h"
+#include "device/keyboard_link.h"
+#include "platform/file_io.h"
 #include "storage/profile_file.h"
 
 namespace keysmith::cli {
@@ -43,9 +46,14 @@ void Session::Show(std::string_view key) const {
 int Session::Connect() {
   if (connected_) return kExitOk;
   state_.autoOpen = true;  // no window to open
+  // The reads made on connecting (default key table, capacity) are part of every configuration
+  // built later: a keyboard that does not answer them cleanly is not used.
+  const device::ExchangeWatch watch;
   if (!app::ConnectionMonitor(state_).ConnectNow())
     return Fail(kExitNoKeyboard, "no keyboard found (use --simulate for the emulated keyboard)");
   connected_ = true;
+  if (!watch.Clean())
+    return Fail(kExitNoAnswer, "the keyboard did not answer in time; nothing was changed");
   return kExitOk;
 }
 
@@ -63,16 +71,36 @@ int Session::ConnectAndLoad() {
   app::ProfileFlowEnv env{state_, user_, program_.ColourTemplateFile(), *texts_,
                           [this](std::string_view key, const std::string&) { Show(key); }, {},
                           [this](bool p) { state_.pendingChanges = p; }};
-  if (!app::LoadWorkingProfile(env, false))
+  app::WorkingProfileProblem problem = app::WorkingProfileProblem::none;
+  errno = 0;
+  if (!app::LoadWorkingProfile(env, false, &problem)) {
+    if (problem == app::WorkingProfileProblem::storage)
+      return StoreFailed(user_.WorkingProfileFile().string());
     return Fail(kExitNoAnswer, "the keyboard's configuration could not be read");
+  }
+  return kExitOk;
+}
+
+int Session::StoreFailed(const std::string& what) const {
+  const int error = errno;
+  return Fail(kExitFailure, "cannot store " + what +
+                                (error != 0 ? std::string(": ") + std::strerror(error) : "") +
+                                " (is the data folder writable, the disk full?)");
+}
+
+int Session::KeepPending() {
+  errno = 0;
+  if (!storage::SaveWorkingProfile(user_, state_.configuration, true))
+    return StoreFailed(user_.WorkingProfileFile().string());
+  errno = 0;
+  if (!platform::ReplaceFileContents(PendingMarker(), "\n")) return StoreFailed(PendingMarker());
   return kExitOk;
 }
 
 int Session::Commit(bool noApply, bool allProfiles) {
   state_.pendingChanges = true;
   if (noApply) {
-    storage::SaveWorkingProfile(user_, state_.configuration, true);
-    std::ofstream(PendingMarker()).put('\n');
+    if (int rc = KeepPending(); rc != kExitOk) return rc;
     std::printf("stored; not applied yet (run 'keysmithctl apply')\n");
     return kExitOk;
   }
@@ -85,10 +113,8 @@ int Session::Apply(bool allProfiles) {
     return kExitOk;
   }
   app::ApplyResult result;
-  bool saved = false;
   {
     std::lock_guard edit(state_.configuration.EditLock());
-    saved = storage::SaveWorkingProfile(user_, state_.configuration, false);
     auto progress = [this](size_t done, size_t total) {
       if (!progress_) return;
       std::fprintf(stderr, "\rwriting to the keyboard: %zu/%zu frames", done, total);
@@ -98,22 +124,33 @@ int Session::Apply(bool allProfiles) {
                                      progress);
   }
   if (result.result == 1) {
+    // The keyboard holds the edit now: the working profile file follows it and nothing is
+    // pending. Should the file not follow, the marker must go, or a later run would take the
+    // stale file for a pending edit.
+    errno = 0;
+    const bool saved = storage::SaveWorkingProfile(user_, state_.configuration, true);
     std::error_code ec;
     std::filesystem::remove(PendingMarker(), ec);
-    if (saved) state_.pendingChanges = false;
+    state_.pendingChanges = false;
     std::printf("applied (%zu frames)\n", result.frames);
+    if (!saved && std::filesystem::exists(PendingMarker(), ec))
+      return StoreFailed(user_.WorkingProfileFile().string());
     return kExitOk;
   }
-  // Keep the edit for a later apply (of every profile, as the stored edit may be in any).
-  storage::SaveWorkingProfile(user_, state_.configuration, true);
-  std::ofstream(PendingMarker()).put('\n');
   switch (result.stop) {
     case app::ApplyStop::macrosTooLong: return kExitFailure;  // message already shown
     case app::ApplyStop::outOfMemory: return Fail(kExitFailure, "out of memory");
     case app::ApplyStop::profileUnknown:
+    case app::ApplyStop::capacityUnknown:
+      // Nothing was sent: the keyboard and the stored edit are as they were.
+      return Fail(kExitNoAnswer, "the keyboard did not answer; nothing was written");
     case app::ApplyStop::none: break;
   }
-  return Fail(kExitNoAnswer, "the keyboard did not accept the key table; the change is kept "
+  // Frames went out and not all of them landed: keep the edit for a later apply (of every
+  // profile, as the stored edit may be in any).
+  if (KeepPending() != kExitOk)
+    return Fail(kExitNoAnswer, "the keyboard did not accept the change, and it could not be kept");
+  return Fail(kExitNoAnswer, "the keyboard did not accept the change; it is kept "
                              "pending (run 'keysmithctl apply' again)");
 }
 

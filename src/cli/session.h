@@ -31,12 +31,15 @@ class Session {
   int Connect();
   // Connect() and the editing copy (pending edits, else rebuilt from the keyboard).
   int ConnectAndLoad();
-  // After an edit of the editing copy: apply it, or keep it pending with --no-apply. An edit of a
+  // After an edit of the editing copy: apply it, or keep it pending with --no-apply (kExitFailure,
+  // with what could not be stored, when it cannot be kept). An edit of a
   // profile that is not the keyboard's active one is applied with all three profiles' tables, as
   // a restore is: the window's apply writes only the active profile, and the next command reads
   // the keyboard back, so the edit would otherwise be lost.
   int Commit(bool noApply, bool allProfiles = false);
-  // The apply itself (the `apply` command): a no-op success when nothing is pending.
+  // The apply itself (the `apply` command): a no-op success when nothing is pending. The edit
+  // is kept pending only when frames went out and not all of them landed (kExitNoAnswer); an
+  // edit that does not fit, or an apply that could not start, stores nothing.
   int Apply(bool allProfiles = false);
 
   bool pending() const { return state_.pendingChanges; }
@@ -50,6 +53,10 @@ class Session {
 
  private:
   std::string PendingMarker() const;
+  // Saves the editing copy as the pending edit (working profile file and marker).
+  int KeepPending();
+  // kExitFailure with a message naming `what` and the reason in errno.
+  int StoreFailed(const std::string& what) const;
   const Context& ctx_;
   app::AppState& state_;
   platform::UserPaths user_;

@@ -16,8 +16,12 @@ DeviceResult Transact(const CommandFrame& frame, FrameBytes& reply) {
   const DeviceResult r = Exchange(frame.bytes(), reply, nullptr);
   if (r != DeviceResult::ok) return r;
   switch (reply[kStatusByte]) {
-    case kStatusRefusedFF: return DeviceResult::deviceStatusFF;
-    case kStatusRefusedFE: return DeviceResult::deviceStatusFE;
+    case kStatusRefusedFF:
+      KeyboardLink::Instance().NoteTrouble();
+      return DeviceResult::deviceStatusFF;
+    case kStatusRefusedFE:
+      KeyboardLink::Instance().NoteTrouble();
+      return DeviceResult::deviceStatusFE;
     default: return DeviceResult::ok;
   }
 }

@@ -27,6 +27,10 @@ inline constexpr uint16_t kCommandUsage = 0x0092;
 inline constexpr uint16_t kNotificationUsagePage = 0x000C;
 inline constexpr uint16_t kNotificationUsage = 0x0001;
 
+// The USB interface whose HID report descriptor holds both the command and the notification
+// collections (the keyboard's interface 0 is its boot keyboard). The udev rule grants this one.
+inline constexpr uint8_t kVendorUsbInterface = 1;
+
 // The variant a vendor/product id pair names; nothing for any other pair.
 std::optional<KeyboardVariant> VariantOf(uint16_t vendorId, uint16_t productId);
 

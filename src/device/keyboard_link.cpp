@@ -87,7 +87,10 @@ void KeyboardLink::DrainStaleReplies() {
 DeviceResult KeyboardLink::Exchange(std::span<const uint8_t> request, std::span<uint8_t> reply,
                                     size_t* bytesRead) {
   if (bytesRead) *bytesRead = 0;
-  if (!IsGateOpen()) return DeviceResult::noReply;
+  if (!IsGateOpen()) {
+    NoteTrouble();
+    return DeviceResult::noReply;
+  }
   const FrameBytes frame = ToFrame(request);
   // Another process of ours (keysmith and keysmithctl) may talk to the same keyboard: the session
   // lock keeps its frames apart from ours, taken before DeviceLock as everywhere.
@@ -96,15 +99,25 @@ DeviceResult KeyboardLink::Exchange(std::span<const uint8_t> request, std::span<
   DrainStaleReplies();
   for (int attempt = 0; attempt < kExchangeAttempts; ++attempt) {
     // A gate closed meanwhile (the keyboard went away, or the program is ending) ends the retries.
-    if (attempt > 0 && !IsGateOpen()) return DeviceResult::noReply;
-    if (!device_.WriteReport(frame, nullptr, kWriteTimeoutMs)) return DeviceResult::writeFailed;
+    if (attempt > 0 && !IsGateOpen()) {
+      NoteTrouble();
+      return DeviceResult::noReply;
+    }
+    if (!device_.WriteReport(frame, nullptr, kWriteTimeoutMs)) {
+      NoteTrouble();
+      return DeviceResult::writeFailed;
+    }
     log_.Write(true, frame);
     FrameBytes in{};
     uint32_t got = 0;
-    if (!device_.ReadReport(in, &got, kReadTimeoutMs)) continue;
-    log_.Write(false, std::span<const uint8_t>(in.data(), std::min<size_t>(got, kFrameSize)));
+    const bool read = device_.ReadReport(in, &got, kReadTimeoutMs);
+    if (read)
+      log_.Write(false, std::span<const uint8_t>(in.data(), std::min<size_t>(got, kFrameSize)));
     // A report too short to hold the whole reply would leave the status or the data to chance.
-    if (got < kFrameSize) continue;
+    if (!read || got < kFrameSize) {
+      NoteTrouble();
+      continue;
+    }
     const size_t n = std::min(reply.size(), kFrameSize);
     std::copy_n(in.begin(), n, reply.begin());
     if (bytesRead) *bytesRead = n;

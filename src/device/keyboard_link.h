@@ -88,6 +88,10 @@ class KeyboardLink {
   // Writes one report and reads nothing: ok when written, noReply otherwise.
   DeviceResult SendOnly(std::span<const uint8_t> bytes);
 
+  // Counts the exchanges that did not go cleanly (see ExchangeWatch). Never goes down.
+  uint64_t troubleCount() const { return trouble_.load(std::memory_order_acquire); }
+  void NoteTrouble() { trouble_.fetch_add(1, std::memory_order_acq_rel); }
+
  private:
   void DrainStaleReplies();
 
@@ -95,6 +99,21 @@ class KeyboardLink {
   HidDevice device_;
   std::recursive_mutex deviceLock_;
   FrameLog log_;
+  std::atomic<uint64_t> trouble_{0};
+};
+
+// Says whether every exchange of the process since it was made went cleanly: each request
+// answered at its first attempt by a whole reply that accepted it. A reply that comes after its
+// read gave up is taken as the answer to a later request, and nothing known about the keyboard
+// lets a reply be matched to its request, so a read with trouble anywhere in it cannot be trusted
+// as a whole, and a write with trouble in it may not have landed.
+class ExchangeWatch {
+ public:
+  ExchangeWatch() : start_(KeyboardLink::Instance().troubleCount()) {}
+  bool Clean() const { return KeyboardLink::Instance().troubleCount() == start_; }
+
+ private:
+  uint64_t start_;
 };
 
 // The transport over the process-wide link.

@@ -11,7 +11,8 @@
 namespace keysmith::emu {
 
 // Key-table size bytes of the variant: the first variant's 126 entries are the program's built-in
-// table; the second variant has the same 126 and two more keys, volume up and volume down.
+// table with G1 to G9 in nine of its empty positions (6, 7, 14, 15, 22, 23, 30, 31, 39); the
+// second variant has the same 126 and two more keys, volume up and volume down.
 std::vector<uint8_t> DefaultKeyTableOf(device::KeyboardVariant variant);
 
 }  // namespace keysmith::emu

@@ -63,6 +63,8 @@ void EmuCore::ClearFaultsLocked() {
   latency = std::chrono::microseconds{0};
   failWrites = false;
   unplugAt = 0;
+  dropAt.clear();
+  refuseAt.clear();
 }
 
 void EmuCore::UnplugLocked() {
@@ -187,10 +189,15 @@ IoResult EmuChannel::WriteCommandLocked(std::span<const uint8_t> report) {
     --c.dropNext;
     return written;
   }
+  if (std::find(c.dropAt.begin(), c.dropAt.end(), c.frames) != c.dropAt.end()) return written;
   const uint8_t code = report.size() > 3 ? report[3] : 0;
   if (c.dropCommand[code]) return written;
   std::optional<uint8_t> forced;
-  if (c.refuseNext > 0) {
+  const auto refusal = std::find_if(c.refuseAt.begin(), c.refuseAt.end(),
+                                    [&c](const auto& r) { return r.first == c.frames; });
+  if (refusal != c.refuseAt.end()) {
+    forced = refusal->second;
+  } else if (c.refuseNext > 0) {
     --c.refuseNext;
     forced = c.refuseNextStatus;
   } else if (c.refuseCommand[code] >= 0) {

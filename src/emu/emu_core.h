@@ -10,6 +10,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "emu/emulated_keyboard.h"
@@ -42,6 +43,8 @@ struct EmuCore {
   bool failWrites = false;
   uint64_t unplugAt = 0;
   uint64_t frames = 0;
+  std::vector<uint64_t> dropAt;                          // frame numbers: no reply, not carried out
+  std::vector<std::pair<uint64_t, uint8_t>> refuseAt;  // frame number, status
 
   bool recording = false;
   std::vector<RecordedReport> records;

@@ -85,6 +85,15 @@ void EmulatedKeyboard::UnplugAtFrame(uint64_t frame) {
   core_->unplugAt = frame;
 }
 
+void EmulatedKeyboard::UseFaultPlan(const FaultPlan& plan) {
+  std::lock_guard lock(core_->mutex);
+  const uint64_t base = core_->frames;
+  core_->latency = plan.latency;
+  if (plan.unplugAt != 0) core_->unplugAt = base + plan.unplugAt;
+  for (uint64_t n : plan.dropReplies) core_->dropAt.push_back(base + n);
+  for (const auto& [n, status] : plan.refusals) core_->refuseAt.emplace_back(base + n, status);
+}
+
 void EmulatedKeyboard::ClearFaults() {
   std::lock_guard lock(core_->mutex);
   core_->ClearFaultsLocked();

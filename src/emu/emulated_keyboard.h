@@ -16,6 +16,7 @@
 
 #include "device/command_frame.h"
 #include "device/keyboard_ids.h"
+#include "emu/fault_plan.h"
 #include "emu/firmware.h"
 #include "platform/hid_backend.h"
 
@@ -59,6 +60,8 @@ class EmulatedKeyboard {
   void SetFailWrites(bool fail);                        // each output report fails
   void SetLatency(std::chrono::microseconds latency);   // each input report arrives this late
   void UnplugAtFrame(uint64_t frame);                   // 0: never
+  // The faults of `plan` on top of the others; its frame numbers count from this call on.
+  void UseFaultPlan(const FaultPlan& plan);
   void ClearFaults();
 
   // Unplugging makes the interfaces vanish and every open channel fail; replugging brings them

@@ -4,6 +4,8 @@
 #include <fstream>
 #include <map>
 
+#include "platform/file_io.h"
+
 namespace keysmith::emu {
 namespace {
 
@@ -142,20 +144,8 @@ std::optional<Firmware> LoadStateFile(const std::string& path, std::string* erro
 }
 
 bool SaveStateFile(const Firmware& firmware, const std::string& path, std::string* error) {
-  const std::string tmp = path + ".tmp";
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    out << FormatState(firmware);
-    out.flush();
-    if (!out) {
-      std::remove(tmp.c_str());
-      return Fail(error, "cannot write " + tmp);
-    }
-  }
-  if (std::rename(tmp.c_str(), path.c_str()) != 0) {
-    std::remove(tmp.c_str());
-    return Fail(error, "cannot replace " + path);
-  }
+  if (!platform::ReplaceFileContents(path, FormatState(firmware)))
+    return Fail(error, "cannot write " + path);
   return true;
 }
 

@@ -165,6 +165,14 @@ KeyEntry KeyEntryOf(const KeyAssignment& record, std::span<const MacroRecord> ma
   }
 }
 
+bool HasTablePosition(std::span<const std::uint8_t> defaultTable, const KeyTableGeometry& geometry,
+                      KeySlot slot) {
+  if (slot == 0 || !IsValidGeometry(geometry)) return false;
+  for (std::size_t i = 0; i < geometry.keyCount; ++i)
+    if (SlotOfEntry(DefaultEntryAt(defaultTable, i)) == slot) return true;
+  return false;
+}
+
 bool BuildKeyFunctionTable(ConstProfileBlock block, std::span<const MacroRecord> macros,
                            std::span<const std::uint8_t> defaultTable,
                            const KeyTableGeometry& geometry, std::span<std::uint8_t> out) {

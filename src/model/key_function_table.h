@@ -50,4 +50,9 @@ bool DecodeKeyFunctionTable(ProfileBlock block, std::span<const std::uint8_t> ta
                             std::span<const std::uint8_t> defaultTable,
                             const KeyTableGeometry& geometry);
 
+// Whether one of the first keyCount positions of the keyboard's default table names the key (or
+// G key) of `slot`: a record of a key without a position never reaches the keyboard.
+bool HasTablePosition(std::span<const std::uint8_t> defaultTable, const KeyTableGeometry& geometry,
+                      KeySlot slot);
+
 }  // namespace keysmith::model

@@ -41,13 +41,13 @@ char16_t FoldCase(char16_t c) {
   return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c - u'A' + u'a') : c;
 }
 
+}  // namespace
+
 bool StartsWithIgnoringCase(std::u16string_view text, std::u16string_view prefix) {
   if (prefix.size() > text.size()) return false;
   return std::equal(prefix.begin(), prefix.end(), text.begin(),
                     [](char16_t a, char16_t b) { return FoldCase(a) == FoldCase(b); });
 }
-
-}  // namespace
 
 void EncodeMacroRecord(const MacroRecord& record, std::span<std::uint8_t, kMacroRecordSize> out) {
   std::fill(out.begin(), out.end(), std::uint8_t{0});

@@ -83,6 +83,9 @@ std::optional<std::size_t> FindMacroPosition(std::span<const MacroRecord> list, 
 // Id of the macro at a position, 0 for a negative or too large position.
 std::uint16_t MacroIdAtPosition(std::span<const MacroRecord> list, long long position);
 
+// Whether `text` begins with `prefix`, ignoring the case of the letters A to Z.
+bool StartsWithIgnoringCase(std::u16string_view text, std::u16string_view prefix);
+
 // "%s%d": the language text of "MACRO_NEW_PREFIX" followed by a decimal number.
 std::u16string GeneratedMacroName(std::u16string_view prefix, long long number);
 // The language text of "MACRO_NEW_PREFIX", in the form names take.

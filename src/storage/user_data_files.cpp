@@ -53,9 +53,15 @@ int UserDataFiles::ReadPanelSwitch() const {
       platform::ReadIniString(user_.SettingsFile(), kSettingsSection, kPanelKey, "0"));
 }
 
+bool UserDataFiles::Note(bool written, const std::filesystem::path& file) {
+  if (!written && failedWrite_.empty()) failedWrite_ = file;
+  return written;
+}
+
 bool UserDataFiles::WritePanelSwitch(bool on) {
-  return platform::WriteIniString(user_.SettingsFile(), kSettingsSection, kPanelKey,
-                                  on ? "1" : "0");
+  return Note(platform::WriteIniString(user_.SettingsFile(), kSettingsSection, kPanelKey,
+                                       on ? "1" : "0"),
+              user_.SettingsFile());
 }
 
 int UserDataFiles::ReadCurrentSlot(int profile) const {
@@ -67,8 +73,9 @@ int UserDataFiles::ReadCurrentSlot(int profile) const {
 
 bool UserDataFiles::WriteCurrentSlot(int profile, int slot) {
   return ValidProfile(profile) &&
-         platform::WriteIniString(ColourFile(profile), kCurrentSlotSection, kCurrentSlotKey,
-                                  std::to_string(slot));
+         Note(platform::WriteIniString(ColourFile(profile), kCurrentSlotSection, kCurrentSlotKey,
+                                       std::to_string(slot)),
+              ColourFile(profile));
 }
 
 std::string UserDataFiles::ReadSlotName(int profile, int slot) const {
@@ -77,8 +84,10 @@ std::string UserDataFiles::ReadSlotName(int profile, int slot) const {
 }
 
 bool UserDataFiles::WriteSlotName(int profile, int slot, std::string_view text) {
-  return ValidProfile(profile) && platform::WriteIniString(ColourFile(profile), kNamesSection,
-                                                           std::to_string(slot), text);
+  return ValidProfile(profile) &&
+         Note(platform::WriteIniString(ColourFile(profile), kNamesSection, std::to_string(slot),
+                                       text),
+              ColourFile(profile));
 }
 
 KeyColour UserDataFiles::ReadKeyColour(int profile, int slot, int keyIndex) const {
@@ -95,8 +104,10 @@ KeyColour UserDataFiles::ReadKeyColour(int profile, int slot, int keyIndex) cons
 bool UserDataFiles::WriteKeyColour(int profile, int slot, int keyIndex, std::uint32_t colour,
                                    int mark) {
   const std::string value = FormatRgb(colour) + "," + std::to_string(mark);
-  return ValidProfile(profile) && platform::WriteIniString(ColourFile(profile), SlotSection(slot),
-                                                           std::to_string(keyIndex), value);
+  return ValidProfile(profile) &&
+         Note(platform::WriteIniString(ColourFile(profile), SlotSection(slot),
+                                       std::to_string(keyIndex), value),
+              ColourFile(profile));
 }
 
 SlotColours UserDataFiles::ReadSlotColours(int profile, int slot) const {
@@ -116,15 +127,17 @@ SlotColours UserDataFiles::ReadSlotColours(int profile, int slot) const {
 bool UserDataFiles::WriteSlotColours(int profile, int slot, const SlotColours& colours) {
   if (!ValidProfile(profile)) return false;
   const std::string section = SlotSection(slot);
-  return platform::EditIniFile(ColourFile(profile), [&](IniDocument& doc) {
-    return doc.Set(section, "tool", std::to_string(colours.tool)) &&
-           doc.Set(section, "jcolor", FormatRgb(colours.baseColour)) &&
-           doc.Set(section, "color", FormatRgb(colours.colour));
-  });
+  return Note(platform::EditIniFile(ColourFile(profile), [&](IniDocument& doc) {
+                return doc.Set(section, "tool", std::to_string(colours.tool)) &&
+                       doc.Set(section, "jcolor", FormatRgb(colours.baseColour)) &&
+                       doc.Set(section, "color", FormatRgb(colours.colour));
+              }),
+              ColourFile(profile));
 }
 
 bool UserDataFiles::ResetColourFile(int profile) {
-  return ValidProfile(profile) && CopyTemplate(template_, ColourFile(profile));
+  return ValidProfile(profile) &&
+         Note(CopyTemplate(template_, ColourFile(profile)), ColourFile(profile));
 }
 
 bool PrepareDataFolder(const platform::UserPaths& user,

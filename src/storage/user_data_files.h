@@ -68,9 +68,16 @@ class UserDataFiles {
   const platform::UserPaths& user() const { return user_; }
   const std::filesystem::path& colourTemplate() const { return template_; }
 
+  // The first file a Write* call of this object could not write (the window's handlers go on
+  // after a failed write, a command line must still report it); empty when every write worked.
+  const std::filesystem::path& FirstFailedWrite() const { return failedWrite_; }
+
  private:
+  bool Note(bool written, const std::filesystem::path& file);
+
   platform::UserPaths user_;
   std::filesystem::path template_;
+  std::filesystem::path failedWrite_;
 };
 
 // The colour values as the files write them: "%d,%d,%d" of the colour's bytes 0, 1, 2.

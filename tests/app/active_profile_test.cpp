@@ -92,7 +92,7 @@ TEST(ActiveProfile, NegativeIndexSendsNothing) {
 }
 
 TEST(ActiveProfile, FailuresLeaveTheCacheUnknownOrUntouched) {
-  enum class Fault { ReadRefused, ReadLost, WriteRefusedFF, WriteRefusedFE, WriteLost };
+  enum class Fault { ReadRefused, ReadLost, ReadRetried, WriteRefusedFF, WriteRefusedFE, WriteLost };
   struct Case {
     const char* what;
     Fault fault;
@@ -102,6 +102,8 @@ TEST(ActiveProfile, FailuresLeaveTheCacheUnknownOrUntouched) {
   const Case cases[] = {
       {"read refused", Fault::ReadRefused, 1, 1},
       {"read lost", Fault::ReadLost, 1, 1},
+      // A reply that came only to the second attempt: the block may be another request's.
+      {"read answered at the retry", Fault::ReadRetried, 1, 1},
       {"write refused with FF", Fault::WriteRefusedFF, kProfileUnknown, 2},
       {"write refused with FE", Fault::WriteRefusedFE, kProfileUnknown, 2},
       {"write lost", Fault::WriteLost, kProfileUnknown, 2},
@@ -114,6 +116,7 @@ TEST(ActiveProfile, FailuresLeaveTheCacheUnknownOrUntouched) {
     switch (c.fault) {
       case Fault::ReadRefused: kb.RefuseCommand(CommandCode::readDeviceState, 0xFF); break;
       case Fault::ReadLost: kb.DropReplies(CommandCode::readDeviceState, true); break;
+      case Fault::ReadRetried: kb.DropNextReplies(1); break;
       case Fault::WriteRefusedFF: kb.RefuseCommand(CommandCode::writeDeviceState, 0xFF); break;
       case Fault::WriteRefusedFE: kb.RefuseCommand(CommandCode::writeDeviceState, 0xFE); break;
       case Fault::WriteLost: kb.DropReplies(CommandCode::writeDeviceState, true); break;

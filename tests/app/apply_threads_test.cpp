@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 #include <mutex>
 #include <string>
 #include <thread>
@@ -117,6 +120,66 @@ TEST_F(ApplyTest, NoMacrosGiveTheSixteenByteImageInOneFrameBetweenTheBrackets) {
   EXPECT_TRUE(shown.empty());
 }
 
+// A capacity never read (0) is read before anything is sent; one that cannot be read cleanly
+// stops the apply with nothing sent, never as "the macros do not fit".
+TEST_F(ApplyTest, AnUnknownCapacityIsReadFirstAndNeverTakenForZero) {
+  SetMacros({MakeMacro(1, u"m", 4)});
+  struct Case {
+    const char* name;
+    std::function<void()> fault;
+    ApplyStop stop;
+    int result;
+  };
+  const std::vector<Case> cases = {
+      {"readable", [] {}, ApplyStop::none, 1},
+      {"no answer", [this] { kb.DropReplies(device::CommandCode::readDeviceState, true); },
+       ApplyStop::capacityUnknown, 0},
+      {"a late answer", [this] { kb.DropNextReplies(1); }, ApplyStop::capacityUnknown, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    kb.ClearFaults();
+    state.macroCapacity = 0;
+    state.activeProfile = 0;
+    c.fault();
+    kb.ClearRecorded();
+    const ApplyResult r = Run(false);
+    EXPECT_EQ(r.stop, c.stop);
+    EXPECT_EQ(r.result, c.result);
+    EXPECT_TRUE(shown.empty());
+    const auto commands = test::CommandsReceived(kb);
+    EXPECT_EQ(std::count(commands.begin(), commands.end(), 10) > 0, c.result == 1);
+    EXPECT_EQ(state.macroCapacity.load(), c.result == 1 ? 4096u : 0u);
+  }
+}
+
+// The apply counts only when every frame of the transfer landed at once: a refusal, a lost reply
+// or a dropped frame anywhere (not only in the last table) makes it fail.
+TEST_F(ApplyTest, AnyFrameThatDoesNotLandFailsTheApply) {
+  state.macroCapacity = 4096;
+  SetMacros({MakeMacro(1, u"m", 30)});
+  state.activeProfile = 0;
+  struct Case {
+    const char* name;
+    std::function<void()> fault;
+  };
+  const std::vector<Case> cases = {
+      {"begin refused", [this] { kb.RefuseCommand(device::CommandCode::beginTransfer, 0xFF); }},
+      {"an image frame refused", [this] { kb.RefuseCommand(device::CommandCode::writeMacroImage, 0xFE); }},
+      {"every image reply lost", [this] { kb.DropReplies(device::CommandCode::writeMacroImage, true); }},
+      {"one reply lost, the retry answered", [this] { kb.DropNextReplies(1); }},
+      {"end refused", [this] { kb.RefuseCommand(device::CommandCode::endTransfer, 0xFF); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    kb.ClearFaults();
+    c.fault();
+    EXPECT_EQ(Run(false).result, 0);
+  }
+  kb.ClearFaults();
+  EXPECT_EQ(Run(false).result, 1);
+}
+
 TEST_F(ApplyTest, AllProfilesAreWrittenInTheOrderZeroOneTwo) {
   state.macroCapacity = 4096;
   const ApplyResult r = Run(true);
@@ -203,7 +266,7 @@ TEST_F(ApplyTest, TheHandlerClearsThePendingFlagOnlyWhenTheFileWasSavedAndTheTab
 }
 
 // Unplugging at every frame of an apply, with the connection monitor running beside it as in the
-// program: no hang, no lock left held, the pending flag kept unless the last table went through,
+// program: no hang, no lock left held, the pending flag kept unless every frame went through,
 // and the next connection applies again.
 TEST(ApplyUnplug, AtEveryFramePositionTheProgramRecovers) {
   AppState state;
@@ -216,7 +279,7 @@ TEST(ApplyUnplug, AtEveryFramePositionTheProgramRecovers) {
   timing.scanPeriod = 10ms;
   ConnectionMonitor monitor(state, timing);
   monitor.Start();
-  ASSERT_TRUE(window.WaitFor("ICON 141", 3s));
+  ASSERT_TRUE(window.WaitFor("ICON 141", test::kEventGuard));
   {
     std::lock_guard edit(state.configuration.EditLock());
     state.configuration.Editing().macros = {MakeMacro(1, u"m", 20)};
@@ -232,8 +295,8 @@ TEST(ApplyUnplug, AtEveryFramePositionTheProgramRecovers) {
     const uint64_t base = kb.framesReceived();
     kb.UnplugAtFrame(base + at);
     handler.Apply();
-    // The last table frame is number 11; an unplug after it leaves a successful apply.
-    EXPECT_EQ(handler.PendingChanges(), at <= 11) << "result " << handler.lastResult().result;
+    // Up to the closing End frame, an unplug leaves an apply that did not land.
+    EXPECT_TRUE(handler.PendingChanges()) << "result " << handler.lastResult().result;
     // No lock is left held: another thread can take each of them.
     bool free = false;
     std::thread probe([&] {
@@ -248,7 +311,7 @@ TEST(ApplyUnplug, AtEveryFramePositionTheProgramRecovers) {
     kb.UnplugAtFrame(0);
     window.Clear();
     kb.Replug();
-    ASSERT_TRUE(window.WaitFor("ICON 141", 3s));
+    ASSERT_TRUE(window.WaitFor("ICON 141", test::kEventGuard));
     handler.SetPendingChanges(true);
     handler.Apply();
     EXPECT_EQ(handler.lastResult().result, 1);

@@ -49,7 +49,7 @@ TEST_F(ConnectionMonitorTest, KeyboardPresentAtStartConnectsAndOpensTheWindowOnc
   kb.SetRecording(true);
   kb.Register();
   monitor.Start();
-  ASSERT_TRUE(window.WaitFor("OPEN", 3s));
+  ASSERT_TRUE(window.WaitFor("OPEN", test::kEventGuard));
   EXPECT_EQ(window.Events(), (std::vector<std::string>{"PROF", "ICON 141", "OPEN"}));
   EXPECT_EQ(state.reportedConnection.load(), 1);
   EXPECT_EQ(state.macroCapacity.load(), 20u * 128);
@@ -65,7 +65,7 @@ TEST_F(ConnectionMonitorTest, WithStartTheWindowStaysHidden) {
   EmulatedKeyboard kb;
   kb.Register();
   monitor.Start();
-  ASSERT_TRUE(window.WaitFor("ICON 141", 3s));
+  ASSERT_TRUE(window.WaitFor("ICON 141", test::kEventGuard));
   std::this_thread::sleep_for(50ms);
   EXPECT_EQ(window.Events(), (std::vector<std::string>{"PROF", "ICON 141"}));
 }
@@ -76,7 +76,7 @@ TEST_F(ConnectionMonitorTest, AKeyboardPluggedInLaterConnectsWithoutOpeningTheWi
   EXPECT_TRUE(window.Events().empty());  // "not connected" is reported without effects
   EmulatedKeyboard kb;
   kb.Register();
-  ASSERT_TRUE(window.WaitFor("ICON 141", 3s));
+  ASSERT_TRUE(window.WaitFor("ICON 141", test::kEventGuard));
   EXPECT_EQ(window.Events(), (std::vector<std::string>{"PROF", "ICON 141"}));
 }
 
@@ -85,24 +85,24 @@ TEST_F(ConnectionMonitorTest, UnplugClosesTheGateWithinAPresencePeriodAndReports
   EmulatedKeyboard kb;
   kb.Register();
   monitor.Start();
-  ASSERT_TRUE(window.WaitFor("ICON 141", 3s));
+  ASSERT_TRUE(window.WaitFor("ICON 141", test::kEventGuard));
   state.activeProfile = 1;
   window.Clear();
   auto& link = device::KeyboardLink::Instance();
   ASSERT_TRUE(link.IsGateOpen());
   const auto unplugged = std::chrono::steady_clock::now();
   kb.Unplug();
-  ASSERT_TRUE(Eventually([&] { return !link.IsGateOpen(); }, 1s));
+  ASSERT_TRUE(Eventually([&] { return !link.IsGateOpen(); }));
   const auto closedAfter = std::chrono::steady_clock::now() - unplugged;
   EXPECT_LT(closedAfter, 150ms);
-  ASSERT_TRUE(window.WaitFor("ICON 128", 1s));
+  ASSERT_TRUE(window.WaitFor("ICON 128", test::kEventGuard));
   EXPECT_EQ(window.Events(), (std::vector<std::string>{"LOST", "HIDE", "ICON 128"}));
   EXPECT_EQ(state.activeProfile.load(), kProfileUnknown);
   EXPECT_EQ(state.reportedConnection.load(), 0);
   // Plugged in again it is found again and the profile reloads.
   window.Clear();
   kb.Replug();
-  ASSERT_TRUE(window.WaitFor("ICON 141", 3s));
+  ASSERT_TRUE(window.WaitFor("ICON 141", test::kEventGuard));
   EXPECT_EQ(window.Events(), (std::vector<std::string>{"PROF", "ICON 141"}));
 }
 
@@ -118,13 +118,13 @@ TEST_F(ConnectionMonitorTest, EachVariantSetsItsOwnGeometry) {
     window.Clear();
     EmulatedKeyboard kb(c.variant);
     kb.Register();
-    ASSERT_TRUE(window.WaitFor("ICON 141", 3s));
+    ASSERT_TRUE(window.WaitFor("ICON 141", test::kEventGuard));
     const auto g = device::CurrentKeyTableGeometry();
     EXPECT_EQ(g.keyCount, c.keys);
     EXPECT_EQ(g.tableSize, c.tableSize);
     EXPECT_EQ(g.stride, c.tableSize);
     kb.Unplug();
-    ASSERT_TRUE(window.WaitFor("ICON 128", 3s));
+    ASSERT_TRUE(window.WaitFor("ICON 128", test::kEventGuard));
   }
 }
 
@@ -136,7 +136,7 @@ TEST_F(ConnectionMonitorTest, FailedReadsOnConnectionKeepWhatWasThereAndStillCon
   kb.DropReplies(device::CommandCode::readDeviceState, true);
   kb.Register();
   monitor.Start();
-  ASSERT_TRUE(window.WaitFor("ICON 141", 10s));
+  ASSERT_TRUE(window.WaitFor("ICON 141", test::kEventGuard));
   EXPECT_EQ(window.Events(),
             (std::vector<std::string>{"BOX MAIN_DEFAULT_MATRIX_PROMPT", "PROF", "ICON 141"}));
   EXPECT_FALSE(state.HasKeyboardDefaultKeyTable());
@@ -148,7 +148,7 @@ TEST_F(ConnectionMonitorTest, InterfacesOfOtherUsagesAreNeverTakenForTheCommandI
   EmulatedKeyboard kb;
   kb.Register();
   monitor.Start();
-  ASSERT_TRUE(window.WaitFor("ICON 141", 3s));
+  ASSERT_TRUE(window.WaitFor("ICON 141", test::kEventGuard));
   EXPECT_EQ(device::KeyboardLink::Instance().device().devicePath(),
             kb.path(emu::EmuInterface::command));
 }
@@ -157,7 +157,7 @@ TEST_F(ConnectionMonitorTest, StopEndsTheThreadAndClosesTheGate) {
   EmulatedKeyboard kb;
   kb.Register();
   monitor.Start();
-  ASSERT_TRUE(window.WaitFor("ICON 141", 3s));
+  ASSERT_TRUE(window.WaitFor("ICON 141", test::kEventGuard));
   const auto before = std::chrono::steady_clock::now();
   monitor.Stop();
   EXPECT_LT(std::chrono::steady_clock::now() - before, 500ms);

@@ -216,19 +216,23 @@ TEST_F(DesktopTest, BackupAndRestoreAskForAFileAndTheRestoreRunsOffTheUiThread) 
   struct Step {
     int menu;
     std::optional<std::string> file;
+    bool keyboardRefuses;
     bool keyboardWritten;
     bool pendingAfter;
   };
   const Step steps[] = {
-      {cmd::kMenuWriteBackup, std::nullopt, false, true},    // cancelled: no file
-      {cmd::kMenuWriteBackup, saved.string(), false, true},  // written, nothing applied
-      {cmd::kMenuRestoreBackup, std::nullopt, false, true},  // cancelled
-      {cmd::kMenuRestoreBackup, damaged.string(), false, true},  // refused, nothing changes
-      {cmd::kMenuRestoreBackup, saved.string(), true, false},    // all three profiles written
+      {cmd::kMenuWriteBackup, std::nullopt, false, false, true},    // cancelled: no file
+      {cmd::kMenuWriteBackup, saved.string(), false, false, true},  // written, nothing applied
+      {cmd::kMenuRestoreBackup, std::nullopt, false, false, true},  // cancelled
+      {cmd::kMenuRestoreBackup, damaged.string(), false, false, true},  // refused file
+      {cmd::kMenuRestoreBackup, saved.string(), true, true, true},   // did not land: kept
+      {cmd::kMenuRestoreBackup, saved.string(), false, true, false},  // all three written
   };
   for (const Step& step : steps) {
     SCOPED_TRACE(step.menu);
     kb.ClearRecorded();
+    kb.RefuseCommand(CommandCode::writeKeyTable,
+                     step.keyboardRefuses ? std::optional<std::uint8_t>(0xFF) : std::nullopt);
     view.menuChoice = step.menu;
     view.fileAnswers = {step.file};
     desktop->OnCommand(cmd::kBackupMenu);
@@ -268,7 +272,7 @@ TEST_F(DesktopTest, MessageBoxesOfAnApplyAreShownWithNoLockHeld) {
   for (ControlId command : {cmd::kApply, kRestoreDefaultsButton}) {
     SCOPED_TRACE(command);
     MakePendingChange();
-    state.macroCapacity = 0;  // even the empty macro image does not fit
+    state.macroCapacity = 1;  // even the empty macro image does not fit
     locksFree.clear();
     desktop->OnCommand(command);
     ASSERT_TRUE(ui.RunUntil([&] { return !desktop->busy() && !locksFree.empty(); }));

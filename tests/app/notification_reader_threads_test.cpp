@@ -8,6 +8,7 @@
 #include "app/app_state.h"
 #include "emu/emulated_keyboard.h"
 #include "support/fake_main_window.h"
+#include "support/keyboard_test_helpers.h"
 
 namespace keysmith::app {
 namespace {
@@ -41,12 +42,12 @@ class NotificationReaderTest : public ::testing::Test {
 TEST_F(NotificationReaderTest, NotificationsBecomeTimersAndIconChanges) {
   for (int usage : {0x1801, 0x1802, 0x1803, 0x1804, 0x0000}) kb.Notify(static_cast<uint16_t>(usage));
   kb.Notify(0x0402);
-  ASSERT_TRUE(window.WaitFor("TIMER 1053", 2s));
+  ASSERT_TRUE(window.WaitFor("TIMER 1053", test::kEventGuard));
   EXPECT_EQ(window.Events(), std::vector<std::string>{"TIMER 1053"});  // the others did nothing
   kb.Notify(0x1811);
-  ASSERT_TRUE(window.WaitFor("INDICATOR", 2s));
+  ASSERT_TRUE(window.WaitFor("INDICATOR", test::kEventGuard));
   kb.Notify(0x1810);
-  ASSERT_TRUE(window.WaitFor("RESTORE", 2s));
+  ASSERT_TRUE(window.WaitFor("RESTORE", test::kEventGuard));
 }
 
 TEST_F(NotificationReaderTest, ABurstOfSettingsChangesGivesOneRefresh) {
@@ -68,7 +69,7 @@ TEST_F(NotificationReaderTest, LosesTheInterfaceOnUnplugAndFindsItAgain) {
   kb.Replug();
   ASSERT_TRUE(WaitReading());
   kb.Notify(0x0401);
-  EXPECT_TRUE(window.WaitFor("TIMER 1051", 2s));
+  EXPECT_TRUE(window.WaitFor("TIMER 1051", test::kEventGuard));
 }
 
 TEST_F(NotificationReaderTest, StopEndsABlockedReadPromptly) {

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -139,12 +141,86 @@ TEST_F(ProfileFlowsTest, ExportThenImportWritesAllThreeProfilesInOrder) {
   EXPECT_EQ(state.configuration.Editing().assignments[512 + model::SlotOfKey(0x01E)].value, 0x030u);
 }
 
-TEST_F(ProfileFlowsTest, AnImportThatCannotReachTheKeyboardStillEndsWithApplyDisabled) {
+// A restore that does not land changes nothing of the program's: the edit the user had, the
+// working profile file and the Apply button stay as they were.
+TEST_F(ProfileFlowsTest, AnImportThatDoesNotLandChangesNothing) {
+  struct Case {
+    const char* name;
+    std::function<void()> fault;
+    ImportOutcome outcome;
+  };
+  const std::vector<Case> cases = {
+      {"keyboard gone", [] { device::KeyboardLink::Instance().CloseGate(); },
+       ImportOutcome::applyFailed},
+      {"a key-table frame refused",
+       [this] { kb.RefuseCommand(device::CommandCode::writeKeyTable, 0xFF); },
+       ImportOutcome::applyFailed},
+      {"a macro-image reply lost",
+       [this] { kb.DropReplies(device::CommandCode::writeMacroImage, true); },
+       ImportOutcome::applyFailed},
+      {"macros do not fit", [this] { state.macroCapacity = 16; }, ImportOutcome::tooLarge},
+  };
+  fs::create_directories(user.dataFolder);
   const fs::path backup = dir / "backup.kbx";
+  {
+    std::lock_guard edit(state.configuration.EditLock());
+    state.configuration.Editing().macros = {test::MakeMacro(1, u"m", 4)};
+  }
   ASSERT_TRUE(ExportProfile(state, backup));
-  device::KeyboardLink::Instance().CloseGate();
-  EXPECT_EQ(ImportProfile(Env(), backup), ImportOutcome::applyFailed);
-  EXPECT_EQ(pendingSets, std::vector<bool>{false});
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(ConnectionMonitor(state).ConnectNow());
+    state.macroCapacity = 4096;
+    kb.ClearFaults();
+    ASSERT_TRUE(platform::ReplaceFileContents(user.WorkingProfileFile(), "previous"));
+    storage::MakeEmptyEditingCopy(state.configuration);
+    ASSERT_TRUE(model::StoreAssignment(state.configuration, 0, 5, AssignmentType::FunctionKey, 0, 3));
+    model::ConfigurationCopy before;
+    {
+      std::lock_guard edit(state.configuration.EditLock());
+      before = state.configuration.Editing();
+    }
+    pendingSets.clear();
+    c.fault();
+    EXPECT_EQ(ImportProfile(Env(), backup), c.outcome);
+    EXPECT_EQ(platform::ReadWholeFile(user.WorkingProfileFile()),
+              std::optional<std::string>("previous"));
+    EXPECT_TRUE(pendingSets.empty());
+    std::lock_guard edit(state.configuration.EditLock());
+    EXPECT_TRUE(state.configuration.Editing() == before);
+  }
+}
+
+// A read in which any reply came late or went missing is not trusted, even when a retry got an
+// answer: nothing is written, and the caller hears that the keyboard was the problem. A file
+// that cannot be written is told apart.
+TEST_F(ProfileFlowsTest, OnlyACleanReadBuildsTheWorkingFile) {
+  struct Case {
+    const char* name;
+    std::function<void()> fault;
+    const char* file;
+    WorkingProfileProblem problem;
+  };
+  const std::vector<Case> cases = {
+      {"one reply lost", [this] { kb.DropNextReplies(1); }, "working", WorkingProfileProblem::keyboard},
+      {"the image read refused",
+       [this] { kb.RefuseCommand(device::CommandCode::readMacroImage, 0xFE); }, "working",
+       WorkingProfileProblem::keyboard},
+      {"no such folder", [] {}, "missing/working", WorkingProfileProblem::storage},
+      {"clean", [] {}, "working", WorkingProfileProblem::none},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    kb.ClearFaults();
+    const fs::path file = dir / c.file;
+    fs::remove(file);
+    c.fault();
+    WorkingProfileProblem problem = WorkingProfileProblem::none;
+    EXPECT_EQ(BuildWorkingProfileFromKeyboard(state, file, u"Macro ", &problem),
+              c.problem == WorkingProfileProblem::none);
+    EXPECT_EQ(problem, c.problem);
+    EXPECT_EQ(fs::exists(file), c.problem == WorkingProfileProblem::none);
+  }
 }
 
 TEST_F(ProfileFlowsTest, ARefusedFileChangesNothing) {

@@ -99,7 +99,7 @@ TEST_F(StartupTest, WithTheKeyboardPresentTheWindowOpensUnlessStartWasGiven) {
     Application app(state, paths);
     ASSERT_TRUE(app.Start(start ? std::vector<std::string>{"--start"} : std::vector<std::string>{}));
     app.WindowInitialised(&window);
-    ASSERT_TRUE(window.WaitFor("ICON 141", 3s));
+    ASSERT_TRUE(window.WaitFor("ICON 141", test::kEventGuard));
     std::this_thread::sleep_for(50ms);
     const auto events = window.Events();
     EXPECT_EQ(std::count(events.begin(), events.end(), "OPEN"), start ? 0 : 1);

@@ -50,13 +50,22 @@ TEST(Firmware, FreshKeyboardStateAndTables) {
   expected.resize(32, 0);
   EXPECT_EQ(effects, expected);
 
-  // Default table of the first variant is the program's built-in table; every profile starts
-  // with it.
-  const std::vector<uint8_t> builtIn(model::kBuiltInDefaultKeyTable.begin(),
+  // Default table of the first variant: the program's built-in table, with G1 to G9 in nine of
+  // the positions it leaves empty; every profile starts with it.
+  std::vector<uint8_t> expectedTable(model::kBuiltInDefaultKeyTable.begin(),
                                      model::kBuiltInDefaultKeyTable.begin() + 378);
-  EXPECT_EQ(std::vector<uint8_t>(fw.defaultKeyTable().begin(), fw.defaultKeyTable().end()), builtIn);
+  const size_t gPositions[] = {6, 7, 14, 15, 22, 23, 30, 31, 39};
+  for (size_t g = 0; g < 9; ++g) {
+    const size_t at = 3 * gPositions[g];
+    ASSERT_EQ(expectedTable[at], 0) << "built-in position " << gPositions[g] << " is taken";
+    expectedTable[at] = 0x06;
+    expectedTable[at + 1] = 0xA2;
+    expectedTable[at + 2] = static_cast<uint8_t>(g + 1);
+  }
+  EXPECT_EQ(std::vector<uint8_t>(fw.defaultKeyTable().begin(), fw.defaultKeyTable().end()),
+            expectedTable);
   for (int p = 0; p < 3; ++p)
-    EXPECT_EQ(std::vector<uint8_t>(fw.keyTable(p).begin(), fw.keyTable(p).end()), builtIn);
+    EXPECT_EQ(std::vector<uint8_t>(fw.keyTable(p).begin(), fw.keyTable(p).end()), expectedTable);
   EXPECT_EQ(fw.macroSpace().size(), 4096u);
   EXPECT_TRUE(std::equal(kEmptyMacroImage.begin(), kEmptyMacroImage.end(), fw.macroSpace().begin()));
 }

@@ -232,3 +232,42 @@ TEST(KeyFunctionTable, GKeysOfTheDefaultTableAreBuiltAndDecodedThroughTheirSlots
 
 }  // namespace
 }  // namespace keysmith::model
+
+namespace keysmith::model {
+namespace {
+
+// A key has a position only when one of the first keyCount entries of the keyboard's own table
+// names it: G1 in the built-in table has none, and an entry past keyCount does not count.
+TEST(KeyTablePositions, OnlyEntriesWithinTheKeyCountGiveAKeyAPosition) {
+  Bytes withG1 = BuiltInTable(512);
+  withG1[6 * 3] = 0x06;
+  withG1[6 * 3 + 1] = 0xA2;
+  withG1[6 * 3 + 2] = 0x01;
+  Bytes g1PastTheKeys = BuiltInTable(512);
+  g1PastTheKeys[127 * 3] = 0x06;
+  g1PastTheKeys[127 * 3 + 1] = 0xA2;
+  g1PastTheKeys[127 * 3 + 2] = 0x01;
+  const KeySlot g1 = kGKeyFirstSlot;
+  struct Case {
+    const char* name;
+    Bytes table;
+    KeyTableGeometry geometry;
+    KeySlot slot;
+    bool expected;
+  };
+  const Case cases[] = {
+      {"Esc in the built-in table", BuiltInTable(378), kGeometry126Keys, kEscSlot, true},
+      {"G1 in the built-in table", BuiltInTable(378), kGeometry126Keys, g1, false},
+      {"G1 given a position", withG1, kGeometry126Keys, g1, true},
+      {"G2 when only G1 has one", withG1, kGeometry126Keys, g1 + 1, false},
+      {"G1 past the 126 keys", g1PastTheKeys, kGeometry126Keys, g1, false},
+      {"G1 within the 128 keys", g1PastTheKeys, kGeometry128Keys, g1, true},
+      {"slot 0", BuiltInTable(378), kGeometry126Keys, 0, false},
+      {"an invalid geometry", withG1, {200, 378, 378}, g1, false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(HasTablePosition(c.table, c.geometry, c.slot), c.expected) << c.name;
+}
+
+}  // namespace
+}  // namespace keysmith::model

@@ -139,7 +139,9 @@ std::string Placeholders(std::string_view text) {
 TEST(ShippedLanguageFiles, FormatTextsTakeTheirArgumentsInBothLanguages) {
   const std::pair<const char*, const char*> formats[] = {
       {"PROFILE_FORMAT_ERROR", "s"}, {"UNKNOWN_KEY", "d"}, {"MACRO_ERR_MAX", "d"},
-      {"MACRO_ACTION_ERR_DELAY_MAX", "d"},
+      {"MACRO_ACTION_ERR_DELAY_MAX", "d"}, {"MACRO_MEMORY_USED", "uu"},
+      {"MACRO_MEMORY_UNKNOWN", "u"}, {"MACRO_MEMORY_NEARLY_FULL", "uu"},
+      {"MACRO_MEMORY_NO_NAMES", "uu"}, {"MACRO_MEMORY_TOO_LONG", "uu"},
   };
   const IniDocument english = LoadShipped("Lang0409.ini");
   const IniDocument spanish = LoadShipped("Lang040A.ini");

@@ -11,9 +11,13 @@
 
 namespace keysmith::test {
 
+// How long a test waits for an event before it gives up. Only a guard against a hang: a loaded
+// machine may take seconds for what normally takes milliseconds, and no test measures time.
+inline constexpr std::chrono::seconds kEventGuard{30};
+
 // Waits until `predicate` holds (true) or `timeout` passes (false).
 bool Eventually(const std::function<bool()>& predicate,
-                std::chrono::milliseconds timeout = std::chrono::seconds(3));
+                std::chrono::milliseconds timeout = kEventGuard);
 
 struct ReceivedFrame {
   int command = 0;

@@ -1,0 +1,79 @@
+#pragma once
+// The three editors as the main window opens them: the key editor on a key button, the profile
+// manager on the profiles button, the update and backup dialog on command 32780. One object for
+// the life of the main window, so the key editor keeps its generated-name counter between
+// openings. The main window wires its View::OpenKeyEditor, WindowShell::openProfileManager,
+// profileManagerFollows and refreshProfileCaption and its update command here.
+
+#include <QRect>
+#include <QWidget>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+#include "app/core_window_host.h"
+#include "app/view.h"
+#include "model/text_lookup.h"
+#include "platform/paths.h"
+#include "ui/qt_program_launcher.h"
+
+namespace keysmith::platform {
+class Preferences;
+}
+namespace keysmith::app {
+class AppState;
+class WindowHost;
+}  // namespace keysmith::app
+
+namespace keysmith::ui {
+
+class KeyEditorDialog;
+class ProfileManagerDialog;
+class UpdateDialogWindow;
+
+struct EditorDialogsEnv {
+  app::AppState& state;
+  app::WindowHost& host;
+  const model::TextLookup& texts;
+  platform::Preferences& preferences;
+  platform::UserPaths user;
+  platform::ProgramPaths program;
+};
+
+class EditorDialogs {
+ public:
+  EditorDialogs(EditorDialogsEnv env, QWidget* parent);
+  ~EditorDialogs();
+
+  // Modal; return when the dialog is closed. `button` is the key button's screen rectangle.
+  void OpenKeyEditor(const app::KeyEditorRequest& request, const QRect& button);
+  void OpenProfileManager();
+  void OpenUpdateDialog();
+  // After a profile selection without pending changes: the open profile manager follows it.
+  void ProfileManagerFollows(int profile);
+  // The main window's profiles button: caption and tip from the keyboard's active profile.
+  void RefreshProfileCaption(app::View& mainView);
+  // The keyboard went away or the program ends: every open editor is cancelled.
+  void CloseAll();
+  // The dialogs' share of the main window's shell: opening the profile manager, the manager
+  // following a profile selection and the profiles button's caption on `mainView`.
+  app::WindowShell DialogShell(app::View& mainView);
+
+  KeyEditorDialog& keyEditor();
+  ProfileManagerDialog& profileManager();
+  UpdateDialogWindow& updateDialog();
+
+ private:
+  EditorDialogsEnv env_;
+  QWidget* parent_;
+  QtProgramLauncher launcher_;
+  std::unique_ptr<KeyEditorDialog> keyEditor_;
+  std::unique_ptr<ProfileManagerDialog> profileManager_;
+  std::unique_ptr<UpdateDialogWindow> updateDialog_;
+};
+
+// Milliseconds of the steady clock, the recorder's measure of the pauses between keys.
+std::uint64_t SteadyMilliseconds();
+
+}  // namespace keysmith::ui

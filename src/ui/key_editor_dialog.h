@@ -1,0 +1,62 @@
+#pragma once
+// The composite key editor's window: the controls of the four views, forwarding every user action
+// to app::KeyEditor and carrying out what it asks through the QtDialogView. While the dialog is
+// open it takes the key events of all its widgets first, which is how keys are captured and
+// recorded on a Linux desktop.
+
+#include <QDialog>
+#include <QRect>
+#include <filesystem>
+
+#include "app/key_editor.h"
+#include "ui/qt_dialog_view.h"
+
+class QTableWidget;
+
+namespace keysmith::ui {
+
+class KeyEditorDialog : public QDialog {
+  Q_OBJECT
+ public:
+  // `helpFile` opens on F1 (empty: F1 does nothing).
+  KeyEditorDialog(app::KeyEditorEnv env, std::filesystem::path helpFile, QWidget* parent = nullptr);
+
+  // Fills the dialog for the key of `request` and places it beside `button` (screen coordinates;
+  // an empty rectangle or G9 centres it on the screen). Show() or exec() it afterwards.
+  void Prepare(const app::KeyEditorRequest& request, const QRect& button = {});
+  // Prepare, then run modally until OK or Cancel.
+  int Run(const app::KeyEditorRequest& request, const QRect& button = {});
+
+  app::KeyEditor& editor() { return editor_; }
+  QtDialogView& view() { return view_; }
+  QWidget* control(app::ControlId id) const { return view_.Widget(id); }
+  // The in-place editor open in the action list, if any (a combo box or a line edit).
+  QWidget* cellEditor() const { return cellEditor_; }
+  // Esc, the window's close button and the main window's closing all cancel the editor.
+  void reject() override;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void Build();
+  void Command(app::ControlId id);
+  void SyncViewButtons();
+  void OnCellClicked(int row, int column);
+  void CommitCellEditor();
+  void CloseCellEditor();
+  void Place(const QRect& button);
+
+  QtDialogView view_{*this};
+  app::KeyEditor editor_;
+  const model::TextLookup& texts_;
+  std::filesystem::path helpFile_;
+  QTableWidget* actions_ = nullptr;
+  QWidget* cellEditor_ = nullptr;
+  int cellRow_ = -1;
+  int cellColumn_ = -1;
+};
+
+}  // namespace keysmith::ui

@@ -1,0 +1,29 @@
+#pragma once
+// The update and backup dialog's window over app::UpdateDialog: the chosen update program, and
+// the update, cancel-update, open and backup buttons with their fixed captions.
+
+#include <QDialog>
+
+#include "app/update_dialog.h"
+#include "ui/qt_dialog_view.h"
+
+namespace keysmith::ui {
+
+class UpdateDialogWindow : public QDialog {
+  Q_OBJECT
+ public:
+  UpdateDialogWindow(app::UpdateDialogEnv env, QWidget* parent = nullptr);
+
+  void Prepare() { dialog_.Open(); }
+  int Run();
+
+  app::UpdateDialog& dialog() { return dialog_; }
+  QtDialogView& view() { return view_; }
+  QWidget* control(app::ControlId id) const { return view_.Widget(id); }
+
+ private:
+  QtDialogView view_{*this};
+  app::UpdateDialog dialog_;
+};
+
+}  // namespace keysmith::ui

@@ -1,0 +1,182 @@
+#include "ui/key_editor_dialog.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "app/apply.h"
+#include "app/editor_fixture.h"
+#include "support/keyboard_test_helpers.h"
+#include "support/run_command.h"
+
+namespace keysmith::test {
+namespace {
+
+namespace k = app::kectl;
+using model::AssignmentType;
+
+constexpr int kSlotA = 0x1E;
+constexpr int kButtonA = 1058;
+// Evdev codes of the keys the tests press.
+constexpr quint32 kEvdevB = 48, kEvdevH = 35, kEvdevI = 23, kEvdevLeftMeta = 125;
+
+class KeyEditorDialogTest : public EditorTest {
+ protected:
+  void SetUp() override {
+    EditorTest::SetUp();
+    SetKeyboardProfile(0);
+    dialog.view().messageBox = [this](std::string_view key, std::string_view text,
+                                      app::MessageButtons) {
+      ui.messageKeys.emplace_back(key);
+      ui.messageTexts.emplace_back(text);
+      return app::MessageAnswer::ok;
+    };
+  }
+  void Open(int slot = kSlotA) {
+    dialog.Prepare({slot, kButtonA, false});
+    dialog.show();
+  }
+  void Click(app::ControlId id) {
+    auto* w = dialog.control(id);
+    ASSERT_NE(w, nullptr) << id;
+    QTest::mouseClick(w, Qt::LeftButton);
+  }
+  // A key as the X11 desktop delivers it: the X key code (evdev + 8) as the native scan code.
+  void Key(QEvent::Type type, int qtKey, quint32 evdev) {
+    QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : &dialog;
+    QKeyEvent event(type, qtKey, Qt::NoModifier, evdev + 8, 0, 0);
+    QApplication::sendEvent(target, &event);
+  }
+  void Tap(int qtKey, quint32 evdev) {
+    Key(QEvent::KeyPress, qtKey, evdev);
+    Key(QEvent::KeyRelease, qtKey, evdev);
+  }
+  model::KeyAssignment RecordA() { return Record(0, kSlotA); }
+
+  ui::KeyEditorDialog dialog{app::KeyEditorEnv{host.appState, host, texts, preferences, launcher,
+                                               [this] { return now; }},
+                             {}};
+  std::uint64_t now = 1000;
+};
+
+TEST_F(KeyEditorDialogTest, KeysPressedInTheDialogAreCapturedNotTyped) {
+  struct Case {
+    const char* what;
+    int qtKey;
+    quint32 evdev;  // 0: a synthetic event without a native scan code
+    AssignmentType type;
+    std::uint32_t value;
+  };
+  const Case cases[] = {
+      {"B from the desktop", Qt::Key_B, kEvdevB, AssignmentType::SingleKey, 0x030},
+      {"B without a scan code", Qt::Key_B, 0, AssignmentType::SingleKey, 0x030},
+      {"the Windows key", Qt::Key_Super_L, kEvdevLeftMeta, AssignmentType::SingleKey, 0x15B},
+      {"A on A", Qt::Key_A, 30, AssignmentType::DefaultFunction, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Open();
+    if (c.evdev != 0) {
+      Tap(c.qtKey, c.evdev);
+    } else {
+      QTest::keyClick(&dialog, static_cast<Qt::Key>(c.qtKey));
+    }
+    if (c.type == AssignmentType::SingleKey) {
+      EXPECT_FALSE(dialog.view().As<QLineEdit>(k::kKeyName)->text().isEmpty());
+    }
+    Click(k::kOk);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(RecordA().type, c.type);
+    EXPECT_EQ(RecordA().value, c.value);
+  }
+  // Enter and Escape do not close the editor outside the single-key view either.
+  Open();
+  Click(k::kViewMedia);
+  QTest::keyClick(&dialog, Qt::Key_Escape);
+  QTest::keyClick(&dialog, Qt::Key_Return);
+  EXPECT_TRUE(dialog.isVisible());
+  Click(k::kCancel);
+  EXPECT_FALSE(dialog.isVisible());
+}
+
+TEST_F(KeyEditorDialogTest, ViewButtonsShowTheirControlsAndStayPressed) {
+  Open();
+  Click(k::kViewMedia);
+  EXPECT_TRUE(dialog.control(k::kMediaList)->isVisible());
+  EXPECT_FALSE(dialog.control(k::kKeyName)->isVisible());
+  Click(k::kViewMedia);  // the view already shown: stays shown and pressed
+  EXPECT_TRUE(dialog.view().As<QPushButton>(k::kViewMedia)->isChecked());
+  EXPECT_FALSE(dialog.view().As<QPushButton>(k::kViewSingle)->isChecked());
+  auto* media = dialog.view().As<QComboBox>(k::kMediaList);
+  EXPECT_EQ(media->count(), 18);
+  Click(k::kCancel);
+}
+
+TEST_F(KeyEditorDialogTest, DelaysAreEditedInPlace) {
+  {
+    std::lock_guard edit(config().EditLock());
+    config().Editing().macros = {MakeMacro(1, u"m", 2)};
+  }
+  Open();
+  Click(k::kViewMacro);
+  auto* table = dialog.view().As<QTableWidget>(k::kActionList);
+  ASSERT_EQ(table->rowCount(), 2);
+  QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
+                    table->visualItemRect(table->item(1, 2)).center());
+  auto* edit = qobject_cast<QLineEdit*>(dialog.cellEditor());
+  ASSERT_NE(edit, nullptr);
+  edit->setText(QStringLiteral("40005"));
+  QTest::keyClick(edit, Qt::Key_Return);
+  EXPECT_EQ(table->item(1, 2)->text(), QStringLiteral("40000"));
+  EXPECT_EQ(ui.messageKeys, std::vector<std::string>{"MACRO_ACTION_ERR_DELAY_MAX"});
+  QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
+                    table->visualItemRect(table->item(0, 2)).center());
+  edit = qobject_cast<QLineEdit*>(dialog.cellEditor());
+  ASSERT_NE(edit, nullptr);
+  edit->setText(QStringLiteral("1234"));
+  Click(k::kOk);  // OK takes the edit that is still open
+  std::lock_guard edit2(config().EditLock());
+  EXPECT_EQ(config().Editing().macros[0].actions[0].delay, 1230u);
+  EXPECT_EQ(config().Editing().macros[0].actions[1].delay, 40000u);
+}
+
+// The user's whole road, by clicks and key presses only: key A, the macro view, a new macro
+// recorded from H and I, OK; then the apply writes it, and keysmithctl reads back from the
+// keyboard's memory the same macro and key A playing it.
+TEST_F(KeyEditorDialogTest, ARecordedMacroEndsUpInTheKeyboard) {
+  host.appState.macroCapacity = 4096;
+  Open();
+  Click(k::kViewMacro);
+  Click(k::kAddMacro);
+  Click(k::kRecord);
+  Tap(Qt::Key_H, kEvdevH);
+  Tap(Qt::Key_I, kEvdevI);
+  Click(k::kRecord);
+  EXPECT_EQ(dialog.view().As<QTableWidget>(k::kActionList)->rowCount(), 4);
+  Click(k::kOk);
+  EXPECT_EQ(RecordA().type, AssignmentType::PlayMacro);
+  EXPECT_TRUE(host.pending);
+  {
+    std::lock_guard edit(config().EditLock());
+    ASSERT_EQ(app::ApplyConfiguration(host.appState, false, {}).result, 1);
+  }
+  const auto state = dir / "keyboard.state";
+  std::string error;
+  ASSERT_TRUE(keyboard.SaveState(state.string(), &error)) << error;
+  const auto macro = RunKeysmithctl("--simulate='" + state.string() + "' macro show 1 --json");
+  EXPECT_EQ(macro.out,
+            "{\"id\": 1, \"name\": \"Macro 1\", \"repeat\": 1, \"actions\": ["
+            "{\"key\": \"H\", \"direction\": \"down\", \"delay\": 50}, "
+            "{\"key\": \"H\", \"direction\": \"up\", \"delay\": 50}, "
+            "{\"key\": \"I\", \"direction\": \"down\", \"delay\": 50}, "
+            "{\"key\": \"I\", \"direction\": \"up\", \"delay\": 0}]}\n");
+  const auto keys = RunKeysmithctl("--simulate='" + state.string() + "' keys --json");
+  EXPECT_EQ(keys.out, "{\"profile\": 0, \"keys\": [{\"key\": \"A\", \"function\": \"macro:1\"}]}\n");
+}
+
+}  // namespace
+}  // namespace keysmith::test
