@@ -75,6 +75,14 @@ bool BuildWorkingProfileFromKeyboard(AppState& state, const std::filesystem::pat
 }
 
 bool LoadWorkingProfile(const ProfileFlowEnv& env, bool keepApply, WorkingProfileProblem* problem) {
+  const bool fromKeyboard = RebuildEditingCopyFromKeyboard(env, problem);
+  std::lock_guard edit(env.state.configuration.EditLock());
+  if (env.refreshKeyButtons) env.refreshKeyButtons();
+  if (!keepApply && env.setPendingChanges) env.setPendingChanges(false);
+  return fromKeyboard;
+}
+
+bool RebuildEditingCopyFromKeyboard(const ProfileFlowEnv& env, WorkingProfileProblem* problem) {
   WorkingProfileProblem ignored;
   WorkingProfileProblem& why = problem ? *problem : ignored;
   why = WorkingProfileProblem::storage;
@@ -94,8 +102,6 @@ bool LoadWorkingProfile(const ProfileFlowEnv& env, bool keepApply, WorkingProfil
   }
   std::lock_guard edit(config.EditLock());
   if (!fromKeyboard) storage::MakeEmptyEditingCopy(config);
-  if (env.refreshKeyButtons) env.refreshKeyButtons();
-  if (!keepApply && env.setPendingChanges) env.setPendingChanges(false);
   return fromKeyboard;
 }
 

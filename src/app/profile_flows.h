@@ -48,11 +48,19 @@ bool BuildWorkingProfileFromKeyboard(AppState& state, const std::filesystem::pat
                                      WorkingProfileProblem* problem = nullptr,
                                      std::string* written = nullptr);
 
+
 // Rebuilds the working profile file from the keyboard and makes it the editing copy; an empty
 // editing copy when that cannot be done. Unless keepApply, the Apply button is disabled.
 // True when the editing copy came from the keyboard; otherwise `problem`, when given, says why.
 bool LoadWorkingProfile(const ProfileFlowEnv& env, bool keepApply,
                         WorkingProfileProblem* problem = nullptr);
+
+// The device and file half of LoadWorkingProfile, which touches no view and may run off the UI
+// thread: rebuilds the working profile file from the keyboard and loads it as the editing copy
+// (an empty editing copy when that cannot be done). True when it came from the keyboard;
+// otherwise `problem`, when given, says why.
+bool RebuildEditingCopyFromKeyboard(const ProfileFlowEnv& env,
+                                    WorkingProfileProblem* problem = nullptr);
 
 // Writes the editing copy to a backup file.
 bool ExportProfile(AppState& state, const std::filesystem::path& path);

@@ -65,6 +65,8 @@ class UserDataFiles {
   bool ResetColourFile(int profile);
 
   std::filesystem::path ColourFile(int profile) const { return user_.ColourFile(profile); }
+  const platform::UserPaths& user() const { return user_; }
+  const std::filesystem::path& colourTemplate() const { return template_; }
 
   // The first file a Write* call of this object could not write (the window's handlers go on
   // after a failed write, a command line must still report it); empty when every write worked.
