@@ -1,0 +1,264 @@
+#include "controls/png_button.h"
+
+#include <QEvent>
+#include <QFontMetrics>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QToolTip>
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <utility>
+
+namespace keysmith::controls {
+
+int QtTextFlags(int format) {
+  int flags = 0;
+  if (format & text_format::kCenter) {
+    flags |= Qt::AlignHCenter;
+  } else if (format & text_format::kRight) {
+    flags |= Qt::AlignRight;
+  } else {
+    flags |= Qt::AlignLeft;
+  }
+  // Vertical placement only means something on a single line, as with DrawText.
+  if ((format & text_format::kSingleLine) && (format & text_format::kBottom)) {
+    flags |= Qt::AlignBottom;
+  } else if ((format & text_format::kSingleLine) && (format & text_format::kVCenter)) {
+    flags |= Qt::AlignVCenter;
+  } else {
+    flags |= Qt::AlignTop;
+  }
+  if (format & text_format::kSingleLine) {
+    flags |= Qt::TextSingleLine;
+  } else if (format & text_format::kWordBreak) {
+    flags |= Qt::TextWordWrap;
+  }
+  return flags;
+}
+
+CPngButton::CPngButton(QWidget* parent) : QAbstractButton(parent) {
+  // Hover is followed by mouse moves too: SetImages clears it while the mouse may still rest here.
+  setMouseTracking(true);
+  textColours_.fill(QColor(Qt::black));
+  toolTipTimer_.setSingleShot(true);
+  toolTipTimer_.setInterval(kToolTipDelayMs);
+  connect(&toolTipTimer_, &QTimer::timeout, this, &CPngButton::ShowToolTip);
+  SetTextStyle(false, textSize_, face_, textColours_[0], textColours_[1], textColours_[2],
+               textColours_[3], textColours_[4], format_);
+}
+
+void CPngButton::SetImages(int x, int y, const StateImages& images, bool redraw) {
+  origin_ = QPoint(x, y);
+  sources_[kNormal] = images.normal;
+  sources_[kHover] = images.hover;
+  sources_[kPressed] = images.pressed;
+  sources_[kDisabled] = images.disabled;
+  sources_[kChecked] = images.checked;
+  hover_ = false;
+  CutPictures();
+  if (redraw) update();
+}
+
+void CPngButton::SetToggleImages(const QImage& first, const QImage& second, bool mode,
+                                 int selector, bool redraw) {
+  sources_[kFirst] = first;
+  sources_[kSecond] = second;
+  toggleMode_ = mode;
+  toggleSelector_ = selector;
+  CutPictures();
+  if (redraw) update();
+}
+
+void CPngButton::SetFrame(const QColor& colour, int percentage, bool on) {
+  frameColour_ = colour;
+  framePercentage_ = std::min(percentage, 100);
+  frameOn_ = on;
+  update();
+}
+
+void CPngButton::SetCheck(bool checked, bool redraw) {
+  checked_ = checked;
+  if (redraw) update();
+}
+
+void CPngButton::SetPressedLook(bool pressed) {
+  pressedLook_ = pressed;
+  update();
+}
+
+void CPngButton::SetTextStyle(bool drawText, int size, const QString& face, const QColor& normal,
+                              const QColor& hover, const QColor& pressed, const QColor& disabled,
+                              const QColor& checked, int format) {
+  drawText_ = drawText;
+  textSize_ = size;
+  face_ = face;
+  textColours_ = {normal, hover, pressed, disabled, checked};
+  format_ = format;
+  font_ = QFont(face_);
+  // A character height of size points on this screen, as the original's negative font height.
+  font_.setPixelSize(std::max(1, textSize_ * logicalDpiY() / 72));
+  font_.setWeight(rotate_ ? QFont::Black : QFont::Normal);
+  update();
+}
+
+void CPngButton::SetTextMargins(int left, int right, int top, int bottom) {
+  marginLeft_ = left;
+  marginRight_ = right;
+  marginTop_ = top;
+  marginBottom_ = bottom;
+  update();
+}
+
+void CPngButton::SetRotation(int tenths, bool on) {
+  rotation_ = tenths;
+  rotate_ = on;
+  font_.setWeight(rotate_ ? QFont::Black : QFont::Normal);
+  update();
+}
+
+void CPngButton::SetToolTip(const QString& text, bool active) {
+  if (!text.isEmpty()) toolTip_ = text;
+  toolTipActive_ = active;
+  if (!active) {
+    toolTipTimer_.stop();
+    if (QToolTip::isVisible() && QToolTip::text() == toolTip_) QToolTip::hideText();
+  }
+}
+
+void CPngButton::SetDrawCallback(DrawCallback callback) { drawCallback_ = std::move(callback); }
+
+CPngButton::Look CPngButton::CurrentLook() const {
+  if (!isEnabled()) return Look::disabled;
+  if (toggleMode_) return toggleSelector_ ? Look::toggleSecond : Look::toggleFirst;
+  if (isDown() || pressedLook_) return Look::pressed;
+  if (hover_) return Look::hover;
+  if (checked_) return Look::checked;
+  return Look::normal;
+}
+
+QPixmap CPngButton::Picture(Look look) const {
+  return pictures_[static_cast<std::size_t>(look)];
+}
+
+QColor CPngButton::TextColour(Look look) const {
+  switch (look) {
+    case Look::hover: return textColours_[1];
+    case Look::pressed: return textColours_[2];
+    case Look::disabled: return textColours_[3];
+    case Look::checked: return textColours_[4];
+    default: return textColours_[0];
+  }
+}
+
+void CPngButton::CutPictures() {
+  const QRect cut(origin_.x() - 1, origin_.y() - 1, width(), height());
+  for (std::size_t i = 0; i < sources_.size(); ++i) {
+    pictures_[i] = sources_[i].isNull() || cut.isEmpty()
+                       ? QPixmap()
+                       : QPixmap::fromImage(sources_[i].copy(cut));
+  }
+}
+
+void CPngButton::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  const Look look = CurrentLook();
+  if (frameOn_) {
+    painter.setPen(QPen(frameColour_, kFrameWidth));
+    painter.setBrush(Qt::NoBrush);
+    // The outline from (1, 1) to (width - 1, height - 1), its 2-pixel pen centred on that line.
+    painter.drawRect(QRectF(1, 1, width() - 2, height() - 2));
+  } else if (const QPixmap& picture = pictures_[static_cast<std::size_t>(look)];
+             !picture.isNull()) {
+    painter.drawPixmap(0, 0, picture);
+  }
+  if (drawText_) DrawText(painter, TextColour(look));
+  if (drawCallback_) drawCallback_(*this, painter, look == Look::normal && !frameOn_);
+}
+
+void CPngButton::DrawText(QPainter& painter, const QColor& colour) {
+  const QString text = this->text().left(259);
+  if (text.isEmpty()) return;
+  painter.save();
+  painter.setFont(font_);
+  painter.setPen(colour);
+  QRect r = rect().adjusted(marginLeft_, marginTop_, marginRight_, marginBottom_);
+  const int flags = QtTextFlags(format_);
+  if (!rotate_) {
+    painter.drawText(r, flags, text);
+    painter.restore();
+    return;
+  }
+  const QFontMetrics metrics(font_);
+  const int cx = metrics.horizontalAdvance(text);
+  const int cy = metrics.height();
+  const double theta = rotation_ / 10.0 * std::numbers::pi / 180.0;
+  const double c = std::cos(theta);
+  const double s = std::sin(theta);
+  // Centre the turned text in the rectangle the way the original's layout expects.
+  if (static_cast<int>(cx * c) < r.width()) {
+    r.setLeft(r.left() + (r.width() - static_cast<int>(cx * c)) / 2 -
+              static_cast<int>(cy * s * 0.5));
+  }
+  if (static_cast<int>(cx * s) < r.height()) {
+    r.setBottom(r.bottom() - (r.height() - static_cast<int>(cx * s)) / 2 +
+                static_cast<int>(cy * c * 0.5));
+  }
+  // The unturned text cell placed by the format; the text turns about its top-left corner.
+  const QRect cell = QStyle::alignedRect(Qt::LeftToRight, Qt::Alignment(flags & 0xFF),
+                                         QSize(cx, cy), r);
+  painter.translate(cell.topLeft());
+  painter.rotate(-rotation_ / 10.0);
+  painter.drawText(QRect(0, 0, cx, cy), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
+  painter.restore();
+}
+
+void CPngButton::resizeEvent(QResizeEvent* event) {
+  QAbstractButton::resizeEvent(event);
+  CutPictures();
+}
+
+void CPngButton::mouseDoubleClickEvent(QMouseEvent* event) {
+  // The second click of a double click is a click of its own: two quick clicks, two commands.
+  mousePressEvent(event);
+}
+
+bool CPngButton::event(QEvent* event) {
+  switch (event->type()) {
+    case QEvent::Enter:
+    case QEvent::MouseMove:
+      if (!hover_ && (event->type() == QEvent::Enter || underMouse())) {
+        hover_ = true;
+        update();
+        if (toolTipActive_ && !toolTip_.isEmpty()) toolTipTimer_.start();
+        emit hoverEntered();
+      }
+      break;
+    case QEvent::Leave:
+      hover_ = false;
+      toolTipTimer_.stop();
+      if (QToolTip::isVisible() && QToolTip::text() == toolTip_) QToolTip::hideText();
+      update();
+      emit hoverLeft();
+      break;
+    case QEvent::ToolTip:
+      // Our own delay decides when the tip shows, not the style's.
+      return true;
+    default:
+      break;
+  }
+  return QAbstractButton::event(event);
+}
+
+void CPngButton::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::EnabledChange) update();
+  QAbstractButton::changeEvent(event);
+}
+
+void CPngButton::ShowToolTip() {
+  if (!toolTipActive_ || toolTip_.isEmpty() || !hover_) return;
+  QToolTip::showText(mapToGlobal(QPoint(0, height())), toolTip_, this, rect());
+}
+
+}  // namespace keysmith::controls

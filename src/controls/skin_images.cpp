@@ -1,0 +1,64 @@
+#include "controls/skin_images.h"
+
+#include <QImageReader>
+#include <algorithm>
+#include <utility>
+
+namespace keysmith::controls {
+
+SkinImageCache::SkinImageCache(std::filesystem::path baseFolder) : base_(std::move(baseFolder)) {}
+
+std::filesystem::path SkinImageCache::Resolve(std::string_view name) const {
+  std::string relative(name);
+  // Skin files written for Windows name their images with backslashes.
+  std::replace(relative.begin(), relative.end(), '\\', '/');
+  const std::filesystem::path path(relative);
+  return path.is_absolute() ? path : base_ / path;
+}
+
+QImage SkinImageCache::Image(std::string_view name) {
+  const std::string key = Resolve(name).string();
+  if (auto it = images_.find(key); it != images_.end()) return it->second;
+  QImageReader reader(QString::fromStdString(key));
+  QImage image = reader.read();
+  if (!image.isNull()) {
+    ++decoded_;
+    // The layouts the raster painter copies fastest, so cutting and painting never convert.
+    image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                          : QImage::Format_RGB32);
+  }
+  images_.emplace(key, image);
+  return image;
+}
+
+QPixmap SkinImageCache::Pixmap(std::string_view name) {
+  const std::string key = Resolve(name).string();
+  if (auto it = pixmaps_.find(key); it != pixmaps_.end()) return it->second;
+  QPixmap pixmap = QPixmap::fromImage(Image(name));
+  pixmaps_.emplace(key, pixmap);
+  return pixmap;
+}
+
+StateImages SkinImageCache::States(std::string_view normal, std::string_view hover,
+                                   std::string_view pressed, std::string_view disabled,
+                                   std::string_view checked) {
+  return StateImages{Image(normal), Image(hover), Image(pressed), Image(disabled),
+                     Image(checked)};
+}
+
+QColor ToQColor(model::Colour colour) {
+  return QColor(model::RedOf(colour), model::GreenOf(colour), model::BlueOf(colour));
+}
+
+model::Colour FromQColor(const QColor& colour) {
+  const QColor rgb = colour.toRgb();
+  return model::MakeColour(static_cast<std::uint8_t>(rgb.red()),
+                           static_cast<std::uint8_t>(rgb.green()),
+                           static_cast<std::uint8_t>(rgb.blue()));
+}
+
+QString ToQString(std::string_view utf8) {
+  return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
+}  // namespace keysmith::controls

@@ -1,0 +1,113 @@
+#include "controls/skinned_dialog.h"
+
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWindow>
+#include <cstdio>
+#include <cstdlib>
+#include <span>
+#include <utility>
+
+namespace keysmith::controls {
+
+QString SkinLoadResult::Message() const {
+  if (ok) return {};
+  return QStringLiteral("The skin image \"%1\" is missing or cannot be read. The program cannot "
+                        "show its window without it.")
+      .arg(QString::fromStdString(failedFile.string()));
+}
+
+void ExitForSkinFailure(const SkinLoadResult& result) {
+  const QString message = result.Message();
+  std::fprintf(stderr, "keysmith: %s\n", message.toLocal8Bit().constData());
+  if (QGuiApplication::platformName() != QLatin1String("offscreen") &&
+      QGuiApplication::platformName() != QLatin1String("minimal")) {
+    QMessageBox::critical(nullptr, QStringLiteral("Keysmith"), message);
+  }
+  std::exit(EXIT_FAILURE);
+}
+
+QRegion MaskShape(const QImage& mask) {
+  const QImage rgb = mask.convertToFormat(QImage::Format_RGB32);
+  // RGB32 rows hold exactly width 32-bit pixels, so the image is one run of words.
+  const std::span<const std::uint32_t> pixels(
+      reinterpret_cast<const std::uint32_t*>(rgb.constBits()),
+      static_cast<std::size_t>(rgb.width()) * static_cast<std::size_t>(rgb.height()));
+  QRegion region;
+  for (const storage::RegionRect& r : storage::MaskRegion(rgb.width(), rgb.height(), pixels)) {
+    region += QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
+  }
+  return region;
+}
+
+SkinnedDialog::SkinnedDialog(std::filesystem::path programFolder, QWidget* parent,
+                             Qt::WindowFlags flags)
+    : QDialog(parent, flags), images_(std::move(programFolder)) {
+  // Only the background picture is painted; nothing is erased under it.
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setAutoFillBackground(false);
+}
+
+SkinLoadResult SkinnedDialog::LoadDialogSkin(const std::filesystem::path& skinFile,
+                                             const std::filesystem::path& skinFolder) {
+  skin_ = storage::ReadDialogSkin(skinFile);
+  QImage background;
+  QImage mask;
+  if (!skin_.background.empty()) {
+    const std::filesystem::path file = skinFolder / skin_.background;
+    background = images_.Image(file.string());
+    if (background.isNull()) return SkinLoadResult{false, file};
+  }
+  if (!skin_.mask.empty()) {
+    const std::filesystem::path file = skinFolder / skin_.mask;
+    mask = images_.Image(file.string());
+    if (mask.isNull()) return SkinLoadResult{false, file};
+  }
+  background_ = QPixmap::fromImage(background);
+  if (!background.isNull()) setFixedSize(background.size());
+  hide();
+  if (!mask.isNull()) ApplyShape(mask);
+  update();
+  return {};
+}
+
+void SkinnedDialog::ApplyShape(const QImage& mask) {
+  shape_ = MaskShape(mask);
+  // Qt reads an empty mask as "no mask"; a region outside the window hides all of it instead.
+  setMask(shape_->isEmpty() ? QRegion(-1, -1, 1, 1) : *shape_);
+}
+
+void SkinnedDialog::paintEvent(QPaintEvent*) {
+  if (background_.isNull()) return;
+  QPainter painter(this);
+  painter.drawPixmap(0, 0, background_);
+}
+
+void SkinnedDialog::mousePressEvent(QMouseEvent* event) {
+  // A press on the background (controls take their own) moves the window like its caption.
+  if (event->button() != Qt::LeftButton) {
+    QDialog::mousePressEvent(event);
+    return;
+  }
+  event->accept();
+  if (QWindow* handle = windowHandle(); handle && handle->startSystemMove()) return;
+  dragOffset_ = event->globalPosition().toPoint() - frameGeometry().topLeft();
+}
+
+void SkinnedDialog::mouseMoveEvent(QMouseEvent* event) {
+  if (dragOffset_ && (event->buttons() & Qt::LeftButton)) {
+    move(event->globalPosition().toPoint() - *dragOffset_);
+    event->accept();
+    return;
+  }
+  QDialog::mouseMoveEvent(event);
+}
+
+void SkinnedDialog::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) dragOffset_.reset();
+  QDialog::mouseReleaseEvent(event);
+}
+
+}  // namespace keysmith::controls

@@ -1,0 +1,73 @@
+#pragma once
+// SkinnedDialog: the base of every skinned window. It takes its size from the background image,
+// its shape from the mask image (exactly white is outside), paints nothing but the background,
+// can be dragged by its background, and stays hidden until it is shown. It owns the window's
+// SkinImageCache, from which its controls cut their pictures.
+
+#include <QDialog>
+#include <QPixmap>
+#include <QPoint>
+#include <QRegion>
+#include <QString>
+#include <filesystem>
+#include <optional>
+
+#include "controls/skin_images.h"
+#include "storage/skin.h"
+
+namespace keysmith::controls {
+
+// What loading a window's skin came to. A background or mask image that is named but cannot be
+// read makes the window unusable: the caller shows the message and ends the program
+// (ExitForSkinFailure) instead of running a window without its picture.
+struct SkinLoadResult {
+  bool ok = true;
+  std::filesystem::path failedFile;
+  QString Message() const;
+};
+
+// Says which file is missing (on standard error and, on a real screen, in a message box) and
+// ends the program with a non-zero status.
+[[noreturn]] void ExitForSkinFailure(const SkinLoadResult& result);
+
+class SkinnedDialog : public QDialog {
+  Q_OBJECT
+
+ public:
+  // Relative image names of the state images resolve against `programFolder`.
+  explicit SkinnedDialog(std::filesystem::path programFolder, QWidget* parent = nullptr,
+                         Qt::WindowFlags flags = Qt::Dialog | Qt::FramelessWindowHint);
+
+  // Reads section SCREEN of `skinFile`, loads the background and mask from `skinFolder`, sizes
+  // the window to the background, shapes it from the mask and hides it. The window keeps its
+  // position. An empty name counts as no image.
+  SkinLoadResult LoadDialogSkin(const std::filesystem::path& skinFile,
+                                const std::filesystem::path& skinFolder);
+
+  SkinImageCache& Images() { return images_; }
+  const storage::DialogSkin& Skin() const { return skin_; }
+  const QPixmap& Background() const { return background_; }
+  // The shape the mask gives (empty when every mask pixel is white). Without a mask image the
+  // window has no shape of its own (nullopt) and is its whole rectangle.
+  const std::optional<QRegion>& WindowShape() const { return shape_; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
+ private:
+  void ApplyShape(const QImage& mask);
+
+  SkinImageCache images_;
+  storage::DialogSkin skin_;
+  QPixmap background_;
+  std::optional<QRegion> shape_;
+  std::optional<QPoint> dragOffset_;
+};
+
+// The window region of a mask image: every pixel that is not exactly white.
+QRegion MaskShape(const QImage& mask);
+
+}  // namespace keysmith::controls
