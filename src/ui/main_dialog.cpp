@@ -15,6 +15,7 @@
 #include "controls/png_button.h"
 #include "controls/skin_color_btn.h"
 #include "model/key_button_table.h"
+#include "model/lighting.h"
 #include "storage/skin.h"
 #include "ui/picture_control.h"
 
@@ -56,6 +57,32 @@ Kind KindOf(int id) {
 
 // The second function keys D1-D6, placed by "KEY_D1" to "KEY_D6".
 constexpr std::array<int, 6> kSecondFunctionKeys{1016, 1017, 1018, 1019, 1020, 1021};
+
+// Controls of the lighting panel that no effect's option groups show: hidden from the start.
+constexpr std::array<int, 23> kPanelExtras{1157, 1158, 1180, 1181, 1182, 1183, 1184, 1186,
+                                           1187, 1188, 1189, 1190, 1191, 1192, 1193, 1211,
+                                           1212, 1213, 1214, 1215, 1216, 1217, 1218};
+
+bool InSomeOptionGroup(int id) {
+  for (model::OptionGroup group : model::kOptionGroups) {
+    const auto ids = model::ControlsOfGroup(group);
+    if (std::find(ids.begin(), ids.end(), id) != ids.end()) return true;
+  }
+  return false;
+}
+
+// A Windows colour value (blue in the high byte) as a Qt colour.
+QColor FromColorRef(unsigned value) {
+  return QColor(static_cast<int>(value & 0xFF), static_cast<int>((value >> 8) & 0xFF),
+                static_cast<int>((value >> 16) & 0xFF));
+}
+
+// The command buttons' captions: normal, hover, pressed, disabled and checked colours.
+void StyleCaption(controls::CPngButton& button) {
+  button.SetTextStyle(true, 10, QStringLiteral("Arial Unicode MS"), FromColorRef(0xFFFFFF),
+                      FromColorRef(0x0082FF), FromColorRef(0x049BFF), FromColorRef(0x7F7F7F),
+                      FromColorRef(0xFF6400));
+}
 
 std::string KeySkinKey(model::KeyId key) {
   char name[16];
@@ -115,7 +142,12 @@ void MainDialog::CreateControls() {
     const int id = entry.controlId;
     QWidget* made = nullptr;
     switch (entry.kind == PlacementKind::kSkinnedButton ? Kind::button : KindOf(id)) {
-      case Kind::button: made = Add<controls::CPngButton>(id); break;
+      case Kind::button: {
+        auto* button = Add<controls::CPngButton>(id);
+        StyleCaption(*button);
+        made = button;
+        break;
+      }
       case Kind::label: made = Add<controls::ColorStatic>(id); break;
       case Kind::picture: made = Add<PictureControl>(id); break;
       case Kind::colourButton: made = Add<controls::CSkinColorBtn>(id); break;
@@ -138,6 +170,9 @@ void MainDialog::CreateControls() {
   // Shown only while the mouse is over Flip1 / Flip2; FUNC_SWITCH is never shown.
   for (int id : {1132, 1133, 1144}) Control(id)->hide();
   Control(1177)->hide();
+  for (int id : kPanelExtras) {
+    if (!InSomeOptionGroup(id)) Control(id)->hide();
+  }
 }
 
 void MainDialog::Connect(QWidget& control, int id) {

@@ -74,8 +74,17 @@ echo "ok: tray icon docked"
 await "the window did not map when the keyboard was found" main_window
 echo "ok: window mapped on connection"
 
+# Clicks the centre of a control of the main window placed by a key of Skins/Main.ini.
+click_control() {
+  local value x y w h
+  value=$(awk -F= -v k="$1" '$1 == k {print $2}' "$(dirname "$bin")/Skins/Main.ini" | tr -d '\r')
+  IFS=, read -r x y w h _ <<<"$value"
+  xdotool mousemove --window "$(main_window)" $((x + w / 2)) $((y + h / 2)) click 1
+}
+
 # The menu: Open (shows the hidden window), About (the about box), Exit (ends the program).
-xdotool windowunmap --sync "$(main_window)"
+click_control CONTROL_CANCEL
+await "Cancel did not hide the window" bash -c "! xdotool search --onlyvisible --name '^NOVA ARC K7\$'"
 tray_menu_item 1
 await "menu item 1 did not open the window" main_window
 tray_menu_item 2
@@ -109,8 +118,6 @@ echo "ok: --kill"
 
 if [ -n "$shots" ]; then
   mkdir -p "$shots"
-  lamp=$(awk -F= '/^CONTROL_DengStaPic=/ {print $2}' "$(dirname "$bin")/Skins/Main.ini" | tr -d '\r')
-  IFS=, read -r lx ly lw lh _ <<<"$lamp"
   for variant in 126 128; do
     rm -rf "$XDG_DATA_HOME" "$XDG_CONFIG_HOME"
     "$bin" --simulate --variant=$variant & app=$!; pids+=($app)
@@ -118,7 +125,7 @@ if [ -n "$shots" ]; then
     sleep 1
     win=$(main_window)
     import -window "$win" "$shots/window-$variant-keys.png"
-    xdotool mousemove --window "$win" $((lx + lw / 2)) $((ly + lh / 2)) click 1
+    click_control CONTROL_DengStaPic
     sleep 1.5
     import -window "$win" "$shots/window-$variant-keys-lighting.png"
     "$bin" --kill
