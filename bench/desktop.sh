@@ -46,7 +46,7 @@ for _ in $(seq 100); do xdotool search --onlyvisible --name '^panel$' >/dev/null
 panel=$(xdotool search --onlyvisible --name '^panel$' | head -1)
 
 now_ns() { date +%s%N; }
-icon_docked() { xwininfo -tree -id "$panel" | grep -q '"keysmith"'; }
+icon_docked() { xwininfo -tree -id "$panel" 2>/dev/null | grep -q '"keysmith"'; }
 wait_gone() { for _ in $(seq 300); do kill -0 "$1" 2>/dev/null || return 0; sleep 0.05; done; }
 median() { sort -n | awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2}'; }
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdio>
 
+#include "app/main_window_port.h"
 #include "controls/bitmap_slider.h"
 #include "controls/color_static.h"
 #include "controls/control_id.h"
@@ -83,6 +84,9 @@ void StyleCaption(controls::CPngButton& button) {
                       FromColorRef(0x0082FF), FromColorRef(0x049BFF), FromColorRef(0x7F7F7F),
                       FromColorRef(0xFF6400));
 }
+
+// The preview's tick when it wakes up again.
+constexpr int kPreviewRestartMs = 50;
 
 std::string KeySkinKey(model::KeyId key) {
   char name[16];
@@ -275,6 +279,10 @@ QPixmap MainDialog::SkinPicture(std::string_view image) {
 }
 
 void MainDialog::StartTimer(int timerId, int periodMs) {
+  if (timerId == app::kTimerEffectPreview && !isVisible()) {
+    previewResting_ = true;  // started when the window shows
+    return;
+  }
   QTimer*& timer = timers_[timerId];
   if (!timer) {
     timer = new QTimer(this);
@@ -299,6 +307,22 @@ void MainDialog::closeEvent(QCloseEvent* event) {
   // lives on in the tray.
   event->ignore();
   if (events_.closeRequested) events_.closeRequested();
+}
+
+void MainDialog::hideEvent(QHideEvent* event) {
+  SkinnedDialog::hideEvent(event);
+  if (TimerRunning(app::kTimerEffectPreview)) {
+    StopTimer(app::kTimerEffectPreview);
+    previewResting_ = true;
+  }
+}
+
+void MainDialog::showEvent(QShowEvent* event) {
+  SkinnedDialog::showEvent(event);
+  if (previewResting_) {
+    previewResting_ = false;
+    StartTimer(app::kTimerEffectPreview, kPreviewRestartMs);
+  }
 }
 
 bool MainDialog::eventFilter(QObject* watched, QEvent* event) {

@@ -65,6 +65,9 @@ class MainDialog final : public controls::SkinnedDialog {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  // The preview timer rests while the window cannot be seen, so a hidden program stays idle.
+  void hideEvent(QHideEvent* event) override;
+  void showEvent(QShowEvent* event) override;
   // Escape would end a dialog: the main window is only hidden or ended through its logic.
   void reject() override {}
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -81,6 +84,7 @@ class MainDialog final : public controls::SkinnedDialog {
   controls::StateImages states_;
   DialogEvents events_;
   std::map<int, QTimer*> timers_;
+  bool previewResting_ = false;
 };
 
 // The Windows virtual-key code of a Qt key (Enter, Escape and the arrows; 0 for the rest).

@@ -99,6 +99,11 @@ void QtView::SetTooltip(app::ControlId id, std::string_view text) {
 void QtView::SetColourFrame(app::ControlId id, std::optional<app::Colour> colour) {
   auto* png = qobject_cast<controls::CPngButton*>(Control(id));
   if (!png) return;
+  // The preview asks for every key at every tick; a frame that stays as it is costs no repaint.
+  if (png->FrameOn() == colour.has_value() &&
+      (!colour || png->FrameColour() == controls::ToQColor(*colour))) {
+    return;
+  }
   if (colour) {
     png->SetFrame(controls::ToQColor(*colour), kFramePercentage, true);
   } else {
