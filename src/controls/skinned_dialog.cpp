@@ -1,8 +1,10 @@
 #include "controls/skinned_dialog.h"
 
 #include <QGuiApplication>
+#include <QImageReader>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QWindow>
 #include <cstdio>
@@ -30,8 +32,11 @@ void ExitForSkinFailure(const SkinLoadResult& result) {
 }
 
 QRegion MaskShape(const QImage& mask) {
-  const QImage rgb = mask.convertToFormat(QImage::Format_RGB32);
-  // RGB32 rows hold exactly width 32-bit pixels, so the image is one run of words.
+  // Only red, green and blue decide; a see-through mask pixel keeps its colour (not
+  // premultiplied), so transparent white is still white.
+  const QImage rgb = mask.convertToFormat(mask.hasAlphaChannel() ? QImage::Format_ARGB32
+                                                                 : QImage::Format_RGB32);
+  // 32-bit rows hold exactly width pixels, so the image is one run of words.
   const std::span<const std::uint32_t> pixels(
       reinterpret_cast<const std::uint32_t*>(rgb.constBits()),
       static_cast<std::size_t>(rgb.width()) * static_cast<std::size_t>(rgb.height()));
@@ -52,6 +57,8 @@ SkinnedDialog::SkinnedDialog(std::filesystem::path programFolder, QWidget* paren
 
 SkinLoadResult SkinnedDialog::LoadDialogSkin(const std::filesystem::path& skinFile,
                                              const std::filesystem::path& skinFolder) {
+  skinFile_ = skinFile;
+  skinFolder_ = skinFolder;
   skin_ = storage::ReadDialogSkin(skinFile);
   QImage background;
   QImage mask;
@@ -61,8 +68,10 @@ SkinLoadResult SkinnedDialog::LoadDialogSkin(const std::filesystem::path& skinFi
     if (background.isNull()) return SkinLoadResult{false, file};
   }
   if (!skin_.mask.empty()) {
+    // The mask is read here once and not kept: it is never painted, and the window cache's
+    // painting layout would lose the colour of see-through pixels.
     const std::filesystem::path file = skinFolder / skin_.mask;
-    mask = images_.Image(file.string());
+    mask = QImageReader(QString::fromStdString(file.string())).read();
     if (mask.isNull()) return SkinLoadResult{false, file};
   }
   background_ = QPixmap::fromImage(background);
@@ -79,9 +88,13 @@ void SkinnedDialog::ApplyShape(const QImage& mask) {
   setMask(shape_->isEmpty() ? QRegion(-1, -1, 1, 1) : *shape_);
 }
 
-void SkinnedDialog::paintEvent(QPaintEvent*) {
-  if (background_.isNull()) return;
+void SkinnedDialog::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
+  if (background_.isNull()) {
+    // A skin without a background picture: the window is opaque, so something must be drawn.
+    painter.fillRect(event->rect(), palette().window());
+    return;
+  }
   painter.drawPixmap(0, 0, background_);
 }
 

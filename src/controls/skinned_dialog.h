@@ -45,6 +45,9 @@ class SkinnedDialog : public QDialog {
                                 const std::filesystem::path& skinFolder);
 
   SkinImageCache& Images() { return images_; }
+  // The skin file and folder of the last LoadDialogSkin (for placing the window's controls).
+  const std::filesystem::path& SkinFile() const { return skinFile_; }
+  const std::filesystem::path& SkinFolder() const { return skinFolder_; }
   const storage::DialogSkin& Skin() const { return skin_; }
   const QPixmap& Background() const { return background_; }
   // The shape the mask gives (empty when every mask pixel is white). Without a mask image the
@@ -62,6 +65,8 @@ class SkinnedDialog : public QDialog {
 
   SkinImageCache images_;
   storage::DialogSkin skin_;
+  std::filesystem::path skinFile_;
+  std::filesystem::path skinFolder_;
   QPixmap background_;
   std::optional<QRegion> shape_;
   std::optional<QPoint> dragOffset_;

@@ -57,6 +57,7 @@ TEST_F(DialogFixture, TakesTheBackgroundsSizeStaysHiddenAndPaintsOnlyTheBackgrou
   EXPECT_EQ(dialog_.size(), QSize(120, 80));
   EXPECT_EQ(dialog_.pos(), QPoint(33, 44));
   EXPECT_FALSE(dialog_.isVisible());
+  EXPECT_EQ(dialog_.SkinFile(), skinFile_);
   EXPECT_TRUE(SamePixels(dialog_.grab().toImage(), background_));
 }
 
@@ -85,6 +86,14 @@ TEST_F(DialogFixture, ShapeIsEveryPixelOfTheMaskThatIsNotExactlyWhite) {
   nearWhite.fill(Qt::white);
   nearWhite.setPixel(2, 1, qRgb(255, 255, 254));
   EXPECT_EQ(MaskShape(nearWhite), QRegion(2, 1, 1, 1));
+
+  // See-through pixels count by their colour: transparent white is outside, transparent black in.
+  QImage seeThrough(4, 2, QImage::Format_ARGB32);
+  seeThrough.fill(QColor(255, 255, 255, 0));
+  seeThrough.setPixelColor(1, 0, QColor(0, 0, 0, 0));
+  SaveImage(dir_, "Skins/alpha.png", seeThrough);
+  ASSERT_TRUE(Load("Main=back.png\nMask=alpha.png\n").ok);
+  EXPECT_EQ(*dialog_.WindowShape(), QRegion(1, 0, 1, 1));
 }
 
 TEST_F(DialogFixture, AllWhiteMaskGivesAnEmptyShape) {
