@@ -130,10 +130,14 @@ Desktop::Desktop(AppState& state, View& view, TrayHost& tray, const model::TextL
       bridge_(std::make_unique<Bridge>(*this, post_, alive_)),
       application_(state, setup.paths),
       core_(state, view, texts, files_,
-            WindowCoreSetup{setup.paths.user, setup.paths.colourTemplate, setup.links},
+            WindowCoreSetup{setup.paths.user, setup.paths.colourTemplate, setup.links,
+                            [this](UiTask task) { PostSelf(std::move(task)); }},
             [&] {
               WindowShell shell = setup.dialogs;
               shell.shutdown = [this] { Shutdown(); };
+              if (!shell.runBackupCommand) {
+                shell.runBackupCommand = [this](int command) { RunBackupCommand(command); };
+              }
               return shell;
             }()),
       tray_(tray, texts),
@@ -336,7 +340,7 @@ void Desktop::Apply() {
           std::lock_guard edit(state_.configuration.EditLock());
           outcome->saved = storage::SaveWorkingProfile(user, state_.configuration, false);
           outcome->result = ApplyConfiguration(state_, false, [this](std::string_view key) {
-            PostSelf([this, key = std::string(key)] { core_.ShowText(key); });
+            core_.ShowMessageLater(key, texts_.Text(model::kTextSection, key));
           });
         }
         worker_.Pause(kBusyLinger);
@@ -345,6 +349,32 @@ void Desktop::Apply() {
         if (outcome->saved && outcome->result.result == 1) core_.apply().SetPendingChanges(false);
         EndBusy();
       });
+}
+
+void Desktop::RunBackupCommand(int command) {
+  // Writing a backup file reads only the editing copy: it stays on the UI thread.
+  if (command != cmd::kMenuRestoreBackup) {
+    core_.RunBackupCommand(command);
+    return;
+  }
+  const auto path = view_.ChooseFile(FileChoice::restoreBackup);
+  if (!path || !AcceptsInput()) return;
+  // The restore writes all three profiles: on the worker, with its messages posted back and the
+  // key buttons and the Apply button brought up to date afterwards on the UI thread.
+  ProfileFlowEnv env = core_.flows();
+  // Its messages are posted (the flows' own show posts them already).
+  env.refreshKeyButtons = {};
+  env.setPendingChanges = {};
+  auto outcome = std::make_shared<ImportOutcome>(ImportOutcome::refused);
+  BeginBusy();
+  RunOnWorker([env, file = *path, outcome] { *outcome = ImportProfile(env, file); },
+              [this, outcome] {
+                if (*outcome != ImportOutcome::refused) {
+                  core_.ShowKeyAssignments();
+                  core_.apply().SetPendingChanges(false);
+                }
+                EndBusy();
+              });
 }
 
 void Desktop::OnProfileChanged() {

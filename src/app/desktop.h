@@ -113,6 +113,8 @@ class Desktop {
   void OnInit();
   void OnProfileChanged();
   void OnDeviceLost();
+  // The backup menu: the restore runs on the worker, the backup on the UI thread.
+  void RunBackupCommand(int command);
   void BeginBusy();
   void EndBusy();
   // Runs `task` now, or once the device work under way has ended.

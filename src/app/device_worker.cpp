@@ -7,9 +7,10 @@ DeviceWorker::~DeviceWorker() { Join(); }
 bool DeviceWorker::Run(std::function<void()> job) {
   {
     std::lock_guard lock(mutex_);
-    if (stopping_ || busy_.load()) return false;
+    if (stopping_) return false;
   }
-  if (thread_.joinable()) thread_.join();  // the previous job has returned
+  // The previous job has posted its completion and is returning, or has returned.
+  if (thread_.joinable()) thread_.join();
   busy_ = true;
   thread_ = std::thread([this, job = std::move(job)] {
     job();

@@ -19,8 +19,8 @@ class DeviceWorker {
   DeviceWorker(const DeviceWorker&) = delete;
   DeviceWorker& operator=(const DeviceWorker&) = delete;
 
-  // Starts `job` on a new thread; false (nothing started) while a job runs or after Join.
-  // Call from one thread only (the UI thread).
+  // Starts `job` on a new thread; false (nothing started) after Join. Call from one thread only
+  // (the UI thread), and only once the previous job has reported back: its end is waited for.
   bool Run(std::function<void()> job);
   // True from Run until the job has returned.
   bool busy() const { return busy_.load(); }

@@ -15,7 +15,7 @@ namespace ctl = model::ctl;
 HeadlessMainWindow::HeadlessMainWindow(const model::TextLookup& texts,
                                        storage::UserDataFiles& files, AppState& appState)
     : texts_(texts),
-      core_(appState, view_, texts, files, WindowCoreSetup{files.user(), files.colourTemplate(), {}}) {}
+      core_(appState, view_, texts, files, WindowCoreSetup{files.user(), files.colourTemplate(), {}, {}}) {}
 
 HeadlessResult HeadlessMainWindow::Load(std::optional<int> profile) {
   const int p = profile ? *profile : core_.host().GetActiveProfile();

@@ -43,7 +43,10 @@ void Application::ReleaseInstance() { instance_.Close(); }
 
 void Application::HaltDeviceWork() {
   monitor_.RequestStop();
-  device::KeyboardLink::Instance().CloseGate();
+  device::KeyboardLink& link = device::KeyboardLink::Instance();
+  link.CloseGate();
+  // The read under way ends now; with the gate closed its exchange tries no further.
+  link.device().CancelPendingReads();
 }
 
 void Application::FreeCopies() {

@@ -56,8 +56,9 @@ class Application {
   // The steps of ShutDown one by one, for a caller that puts its own steps in between:
   // stop serving instance requests and release the lock;
   void ReleaseInstance();
-  // stop sending frames: the connection monitor is asked to end (not waited for) and the link's
-  // gate closes, so an exchange under way is the last one and every later one fails at once;
+  // stop sending frames: the connection monitor is asked to end (not waited for), the link's
+  // gate closes and the read under way is cut short, so the exchange under way ends after at
+  // most one more read time-out and every later one fails at once;
   void HaltDeviceWork();
   // free the editing copy under EditLock, then the active copy under ActiveLock.
   void FreeCopies();

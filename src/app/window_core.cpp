@@ -34,12 +34,15 @@ WindowCore::WindowCore(AppState& state, View& view, const model::TextLookup& tex
       view_(view),
       texts_(texts),
       setup_(std::move(setup)),
-      apply_(state, view, [this](std::string_view key) { ShowText(key); },
+      apply_(state, view,
+             [this](std::string_view key) {
+               ShowMessageLater(key, texts_.Text(model::kTextSection, key));
+             },
              [this] { return storage::SaveWorkingProfile(setup_.user, state_.configuration, false); }),
       host_(state, apply_,
             ProfileFlowEnv{state, setup_.user, setup_.colourTemplate, texts,
                            [this](std::string_view key, const std::string& text) {
-                             view_.ShowMessage(key, text, MessageButtons::ok);
+                             ShowMessageLater(key, text);
                            },
                            {}, {}},
             [&] {
@@ -53,6 +56,16 @@ WindowCore::WindowCore(AppState& state, View& view, const model::TextLookup& tex
 
 void WindowCore::ShowText(std::string_view textKey) {
   view_.ShowMessage(textKey, texts_.Text(model::kTextSection, textKey), MessageButtons::ok);
+}
+
+void WindowCore::ShowMessageLater(std::string_view textKey, std::string text) {
+  if (!setup_.post) {
+    view_.ShowMessage(textKey, text, MessageButtons::ok);
+    return;
+  }
+  setup_.post([this, key = std::string(textKey), text = std::move(text)] {
+    view_.ShowMessage(key, text, MessageButtons::ok);
+  });
 }
 
 void WindowCore::ShowKeyAssignments() {

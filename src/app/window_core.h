@@ -11,6 +11,7 @@
 #include "app/core_window_host.h"
 #include "app/main_window.h"
 #include "app/profile_flows.h"
+#include "app/ui_thread.h"
 #include "app/view.h"
 #include "model/text_lookup.h"
 #include "platform/paths.h"
@@ -24,6 +25,11 @@ struct WindowCoreSetup {
   platform::UserPaths user;
   std::filesystem::path colourTemplate;
   MainWindowLinks links;
+  // When set, the message boxes that an apply or a profile-file flow asks for while it holds
+  // EditLock / ActiveLock are posted to the UI thread and shown after the handler has returned,
+  // so no lock is held while a modal box runs its event loop. Empty: shown at once (keysmithctl's
+  // NullView never waits).
+  PostToUi post;
 };
 
 class WindowCore {
@@ -49,6 +55,8 @@ class WindowCore {
 
   // A message box with an OK button and the language text of `textKey`.
   void ShowText(std::string_view textKey);
+  // The same with the text given; posted when the setup has a post function.
+  void ShowMessageLater(std::string_view textKey, std::string text);
   // Redraws the key buttons' look from the editing copy for the keyboard's active profile.
   void ShowKeyAssignments();
   // Backup menu: asks for a file, then restores from it or writes the editing copy to it.

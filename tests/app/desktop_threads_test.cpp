@@ -8,6 +8,7 @@
 
 #include "app/app_state.h"
 #include "app/main_window_port.h"
+#include "app/profile_panel.h"
 #include "app/single_instance.h"
 #include "device/command_frame.h"
 #include "emu/emulated_keyboard.h"
@@ -204,6 +205,76 @@ TEST_F(DesktopTest, UnpluggingHidesTheWindowAndShowsTheNoKeyboardIcon) {
   EXPECT_TRUE(view.Logged("close-dialogs"));
   kb.Replug();
   ASSERT_TRUE(ui.RunUntil([&] { return tray.shown == kIconConnected && !desktop->busy(); }));
+}
+
+TEST_F(DesktopTest, BackupAndRestoreAskForAFileAndTheRestoreRunsOffTheUiThread) {
+  StartDesktop();
+  MakePendingChange();
+  const auto saved = dir / "saved.kbx";
+  const auto damaged = dir / "damaged.kbx";
+  testing::ScratchDir::Write(damaged, "not a profile file");
+  struct Step {
+    int menu;
+    std::optional<std::string> file;
+    bool keyboardWritten;
+    bool pendingAfter;
+  };
+  const Step steps[] = {
+      {cmd::kMenuWriteBackup, std::nullopt, false, true},    // cancelled: no file
+      {cmd::kMenuWriteBackup, saved.string(), false, true},  // written, nothing applied
+      {cmd::kMenuRestoreBackup, std::nullopt, false, true},  // cancelled
+      {cmd::kMenuRestoreBackup, damaged.string(), false, true},  // refused, nothing changes
+      {cmd::kMenuRestoreBackup, saved.string(), true, false},    // all three profiles written
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.menu);
+    kb.ClearRecorded();
+    view.menuChoice = step.menu;
+    view.fileAnswers = {step.file};
+    desktop->OnCommand(cmd::kBackupMenu);
+    EXPECT_EQ(desktop->busy(), step.menu == cmd::kMenuRestoreBackup && step.file.has_value());
+    ASSERT_TRUE(ui.RunUntil([&] { return !desktop->busy(); }));
+    EXPECT_EQ(Received(CommandCode::writeKeyTable), step.keyboardWritten);
+    EXPECT_EQ(view.Enabled(cmd::kApply), step.pendingAfter);
+    EXPECT_EQ(std::filesystem::exists(saved),
+              step.file.has_value() || step.menu != cmd::kMenuWriteBackup);
+  }
+  EXPECT_NE(std::find(view.messagesShown().begin(), view.messagesShown().end(),
+                      "MAIN_PROMPT_INPORT"),
+            view.messagesShown().end());
+  EXPECT_EQ(view.Checked(1058), true);  // key A shows the restored assignment
+}
+
+TEST_F(DesktopTest, MessageBoxesOfAnApplyAreShownWithNoLockHeld) {
+  StartDesktop();
+  view.ScriptAnswer("MAIN_PROMPT_DEFAULT", MessageAnswer::yes);
+  std::vector<bool> locksFree;
+  view.onMessage = [&](const std::string& key) {
+    if (key != "EXTRA_MACRO_TOO_LONG") return;
+    // While the box is on screen the UI thread holds neither copy's lock: another thread gets
+    // both (once the worker, which waits for no one, has let them go).
+    bool free = false;
+    std::thread probe([&] {
+      free = test::Eventually([&] {
+        std::unique_lock edit(state.configuration.EditLock(), std::try_to_lock);
+        std::unique_lock active(state.configuration.ActiveLock(), std::try_to_lock);
+        return edit.owns_lock() && active.owns_lock();
+      }, 30s);
+    });
+    probe.join();
+    locksFree.push_back(free);
+  };
+  // The Apply button's apply runs on the worker; restore-defaults' within its flow.
+  for (ControlId command : {cmd::kApply, kRestoreDefaultsButton}) {
+    SCOPED_TRACE(command);
+    MakePendingChange();
+    state.macroCapacity = 0;  // even the empty macro image does not fit
+    locksFree.clear();
+    desktop->OnCommand(command);
+    ASSERT_TRUE(ui.RunUntil([&] { return !desktop->busy() && !locksFree.empty(); }));
+    EXPECT_EQ(locksFree, std::vector<bool>{true});
+    EXPECT_EQ(view.Enabled(cmd::kApply), true);  // nothing written: still pending
+  }
 }
 
 enum class Trigger { closeButton, trayExit, killRequest };
