@@ -61,6 +61,16 @@ TEST_F(TrayTest, CancelHidesAndKeepsTheTrayIcon) {
   EXPECT_FALSE(desktop->desktop().shutDown());
 }
 
+// Without a notification area a hidden window could never be found again: it is minimised.
+TEST_F(TrayTest, WithoutANotificationAreaCancelMinimisesInsteadOfHiding) {
+  desktop->view().SetTrayAvailable([] { return false; });
+  QTest::mouseClick(Control(app::cmd::kCancel), Qt::LeftButton);
+  EXPECT_TRUE(WaitUntil([this] { return dialog().isMinimized(); }));
+  EXPECT_TRUE(dialog().isVisible());
+  desktop->desktop().Open();
+  EXPECT_TRUE(WaitUntil([this] { return !dialog().isMinimized() && dialog().isVisible(); }));
+}
+
 // Close, the tray's Exit and a KILL request all run the one shutdown sequence: the window is
 // hidden, the tray icon removed, the window cleared from the application state and the event loop
 // told to end.
