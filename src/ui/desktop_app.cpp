@@ -11,20 +11,18 @@ namespace keysmith::ui {
 
 namespace {
 
-// The brand's addresses behind the link buttons; the preferences file may name others
-// (section "LINKS", entries "Brand", "Social1", "Social2").
+// The addresses behind the link buttons are settings of the preferences file (section "LINKS",
+// entries "Brand", "Social1", "Social2"). None is built in: a button whose address is not set
+// does nothing.
 constexpr std::string_view kLinksSection = "LINKS";
-constexpr std::string_view kDefaultBrandSite = "https://www.novaarc.example/";
-constexpr std::string_view kDefaultSocial1 = "https://social.novaarc.example/facebook";
-constexpr std::string_view kDefaultSocial2 = "https://social.novaarc.example/twitter";
 
 app::MainWindowLinks ReadLinks(const platform::ProgramPaths& program,
                                const platform::Preferences& preferences) {
   app::MainWindowLinks links;
   links.link = storage::ReadDialogSkin(program.MainSkinFile()).link;
-  links.brand = preferences.GetProfileString(kLinksSection, "Brand", kDefaultBrandSite);
-  links.social1 = preferences.GetProfileString(kLinksSection, "Social1", kDefaultSocial1);
-  links.social2 = preferences.GetProfileString(kLinksSection, "Social2", kDefaultSocial2);
+  links.brand = preferences.GetProfileString(kLinksSection, "Brand", "");
+  links.social1 = preferences.GetProfileString(kLinksSection, "Social1", "");
+  links.social2 = preferences.GetProfileString(kLinksSection, "Social2", "");
   links.helpFile = program.HelpFile().string();
   return links;
 }
