@@ -3,14 +3,14 @@
 // the window, and every picture a skin file or the program names exists, decodes and shows
 // something where a control cuts its picture from it.
 
+#include <gtest/gtest.h>
+
 #include <QColor>
 #include <QImage>
 #include <QString>
-
-#include <gtest/gtest.h>
-
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <span>
 #include <string>
@@ -76,13 +76,16 @@ struct SkinFile {
 std::vector<SkinFile> SkinFiles() {
   using namespace keysmith::storage;
   return {
-      {"Main.ini", MainSkinKeys(),
-       {"main_normal.jpg", "main_over.jpg", "main_down.jpg", "main_disable.jpg",
-        "main_color0.jpg", "main_color1.jpg"}},
-      {"Profile.ini", ProfileSkinKeys(),
+      {"Main.ini",
+       MainSkinKeys(),
+       {"main_normal.jpg", "main_over.jpg", "main_down.jpg", "main_disable.jpg", "main_color0.jpg",
+        "main_color1.jpg"}},
+      {"Profile.ini",
+       ProfileSkinKeys(),
        {"Profile_normal.jpg", "Profile_over.jpg", "Profile_down.jpg"}},
       {"UpdateDlg.ini", UpdateSkinKeys(), {"update_normal.jpg", "update_over.jpg"}},
-      {"Composite.ini", CompositeSkinKeys(),
+      {"Composite.ini",
+       CompositeSkinKeys(),
        {"key_normal.jpg", "key_over.jpg", "key_down.jpg", "macro_normal.jpg", "macro_over.jpg",
         "macro_down.jpg", "macro_disable.jpg", "macro2_normal.jpg", "macro2_over.jpg",
         "macro2_down.jpg", "macro2_disable.jpg", "media_normal.jpg", "media_over.jpg",
@@ -90,9 +93,7 @@ std::vector<SkinFile> SkinFiles() {
   };
 }
 
-QSize WindowSize(const char* file) {
-  return Load(Read(file, "SCREEN", "Main")).size();
-}
+QSize WindowSize(const char* file) { return Load(Read(file, "SCREEN", "Main")).size(); }
 
 // How many different colours a picture holds, counted coarsely (4 bits per channel).
 int ColourCount(const QImage& img) {
@@ -139,6 +140,24 @@ TEST(GeneratedSkin, EveryKeyTheProgramReadsIsPlacedInsideItsWindow) {
       // (1, 1) would leave a skinned button disabled and out of sight.
       EXPECT_FALSE(r.x() == 1 && r.y() == 1);
     }
+  }
+}
+
+// A key written twice would be read from its first line only, whatever the pictures show.
+TEST(GeneratedSkin, NoKeyIsWrittenTwiceInASection) {
+  for (const SkinFile& skin : SkinFiles()) {
+    std::ifstream in(kSkins / skin.file);
+    ASSERT_TRUE(in) << skin.file;
+    std::set<std::string> seen;
+    std::string section, line;
+    while (std::getline(in, line)) {
+      if (line.starts_with("[")) section = line;
+      const auto eq = line.find('=');
+      if (eq == std::string::npos || line.starts_with(";")) continue;
+      EXPECT_TRUE(seen.insert(section + line.substr(0, eq)).second)
+          << skin.file << " " << section << " " << line;
+    }
+    EXPECT_GT(seen.size(), skin.keys.size()) << skin.file;
   }
 }
 
@@ -211,8 +230,9 @@ TEST(GeneratedSkin, StateImagesCoverTheirWindow) {
 }
 
 TEST(GeneratedSkin, EachKeyButtonShowsACapThatChangesWithItsState) {
-  const QImage states[] = {Load("main_normal.jpg"), Load("main_over.jpg"),
-                           Load("main_down.jpg"), Load("main_disable.jpg")};
+  // Normal, hover, pressed, disabled, and the assigned look of the second image set.
+  const QImage states[] = {Load("main_normal.jpg"), Load("main_over.jpg"), Load("main_down.jpg"),
+                           Load("main_disable.jpg"), Load("main_color1.jpg")};
   const QImage mask = Load(Read("Main.ini", "SCREEN", "Mask"));
   for (const std::string& key : KeyButtons(true)) {
     SCOPED_TRACE(key);
@@ -221,10 +241,33 @@ TEST(GeneratedSkin, EachKeyButtonShowsACapThatChangesWithItsState) {
     const QRect cut = r.translated(-1, -1);
     const QImage normal = states[0].copy(cut);
     EXPECT_GT(ColourCount(normal), 4) << "blank picture";
-    for (int s = 1; s < 4; ++s) {
+    for (int s = 1; s < 5; ++s) {
       EXPECT_GT(Difference(normal, states[s].copy(cut)), 3.0) << "state " << s << " looks normal";
     }
     EXPECT_NE(mask.pixel(r.center()) & 0xFFFFFF, 0xFFFFFFu) << "outside the window's shape";
+  }
+}
+
+// Every skinned button a user can point at answers the mouse: its hover picture differs from its
+// normal one. Left out: the hidden switch, the version label (its text is all it shows) and the
+// Flip indicator (always disabled, its pictures tell the Flip state instead).
+TEST(GeneratedSkin, SkinnedButtonsLightUpUnderTheMouse) {
+  const std::set<std::string_view> still = {"FUNC_SWITCH", "TALVIR_VER", "FLIP_0"};
+  const std::pair<const char*, std::pair<const char*, const char*>> files[] = {
+      {"Main.ini", {"main_normal.jpg", "main_over.jpg"}},
+      {"Profile.ini", {"Profile_normal.jpg", "Profile_over.jpg"}},
+      {"UpdateDlg.ini", {"update_normal.jpg", "update_over.jpg"}},
+  };
+  for (const auto& [file, images] : files) {
+    const QImage normal = Load(images.first), over = Load(images.second);
+    for (const SkinFile& skin : SkinFiles()) {
+      if (std::string_view(skin.file) != file) continue;
+      for (const SkinKey& k : skin.keys) {
+        if (k.kind != PlacementKind::kSkinnedButton || still.count(k.key)) continue;
+        const QRect cut = RectOf(file, std::string(k.key)).translated(-1, -1);
+        EXPECT_GT(Difference(normal.copy(cut), over.copy(cut)), 2.0) << file << " " << k.key;
+      }
+    }
   }
 }
 

@@ -2,7 +2,6 @@
 
 #include <QPainterPath>
 #include <QPolygonF>
-
 #include <cmath>
 
 #include "palette.h"
@@ -133,6 +132,43 @@ void DrawIcon(QPainter& p, const QString& name, const QRectF& r, const QColor& c
     drop.cubicTo(m + QPointF(a * 0.72, a * 0.6), m + QPointF(a * 0.78, a * 0.35),
                  m + QPointF(a * 0.55, a * 0.05));
     p.drawPath(drop);
+  } else if (name == "layers") {  // three stacked sheets: profiles
+    for (int i = 2; i >= 0; --i) {
+      const QPointF o = m + QPointF(0, (i - 1) * a * 0.32);
+      QPolygonF sheet;
+      sheet << o + QPointF(0, -a * 0.32) << o + QPointF(a * 0.62, 0) << o + QPointF(0, a * 0.32)
+            << o + QPointF(-a * 0.62, 0);
+      p.setBrush(i == 0 ? c : QColor(Qt::transparent));
+      p.drawPolygon(sheet);
+    }
+  } else if (name == "chip") {  // a chip with pins: firmware
+    p.drawRoundedRect(QRectF(m.x() - a * 0.4, m.y() - a * 0.4, a * 0.8, a * 0.8), a * 0.1, a * 0.1);
+    for (int i = -1; i <= 1; ++i) {
+      const double t = i * a * 0.22;
+      p.drawLine(m + QPointF(t, -a * 0.4), m + QPointF(t, -a * 0.62));
+      p.drawLine(m + QPointF(t, a * 0.4), m + QPointF(t, a * 0.62));
+      p.drawLine(m + QPointF(-a * 0.4, t), m + QPointF(-a * 0.62, t));
+      p.drawLine(m + QPointF(a * 0.4, t), m + QPointF(a * 0.62, t));
+    }
+  } else if (name == "bulb") {
+    p.drawEllipse(m + QPointF(0, -a * 0.18), a * 0.42, a * 0.42);
+    p.drawLine(m + QPointF(-a * 0.2, a * 0.42), m + QPointF(a * 0.2, a * 0.42));
+    p.drawLine(m + QPointF(-a * 0.14, a * 0.6), m + QPointF(a * 0.14, a * 0.6));
+  } else if (name == "sun") {
+    p.drawEllipse(m, a * 0.26, a * 0.26);
+    for (int i = 0; i < 8; ++i) {
+      const double t = i * M_PI / 4;
+      const QPointF d(std::cos(t), std::sin(t));
+      p.drawLine(m + d * a * 0.44, m + d * a * 0.62);
+    }
+  } else if (name == "palette") {
+    QPainterPath q;
+    q.addEllipse(m, a * 0.62, a * 0.52);
+    p.drawPath(q);
+    p.setBrush(c);
+    for (QPointF d :
+         {QPointF(-0.3, -0.18), QPointF(0.02, -0.3), QPointF(0.32, -0.12), QPointF(-0.22, 0.18)})
+      p.drawEllipse(m + d * a, a * 0.08, a * 0.08);
   } else if (name == "flip") {
     Arrow(p, m + QPointF(-a * 0.22, 0), a * 0.9, 0, -1);
     Arrow(p, m + QPointF(a * 0.22, 0), a * 0.9, 0, 1);

@@ -10,7 +10,7 @@ namespace skingen {
 
 // Draws the icon `name` centred in `r` in colour `c`. Unknown names draw nothing.
 // Names: menu help minimise close clear keyboard add delete top up down bottom left right
-// spread converge globe social1 social2 brush bucket lamp flip.
+// spread converge globe social1 social2 brush bucket layers chip bulb sun palette flip.
 void DrawIcon(QPainter& p, const QString& name, const QRectF& r, const QColor& c);
 
 // A plain keyboard shape (tray icons, the brand emblem).

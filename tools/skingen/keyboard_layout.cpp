@@ -108,9 +108,7 @@ constexpr double kGHeight = kR5 + 1 - kF;
 
 }  // namespace
 
-QRect KeyboardPlate() {
-  return QRect(kPlateX, kPlateY, kPlateW, kPlateH);
-}
+QRect KeyboardPlate() { return QRect(kPlateX, kPlateY, kPlateW, kPlateH); }
 
 QRect KeyRect(double x, double y, double w, double h) {
   const QPoint o = ContentOrigin();
@@ -129,31 +127,30 @@ QPoint ContentOrigin() {
 
 void AddKeyboard(Window& w) {
   for (const UnitKey& k : kKeys) {
-    Control c{k.key, Kind::B, KeyRect(k.x, k.y, k.w, k.h), Look::key, QString::fromUtf8(k.legend),
-              true};
+    Control c{k.key, Kind::B, KeyRect(k.x, k.y, k.w, k.h), Look::key, QString::fromUtf8(k.legend)};
     w.controls.push_back(c);
   }
   const double pitch = kGHeight / 9.0;
   for (int j = 0; j < 9; ++j) {
     w.controls.push_back({"FUNC_G" + std::to_string(j + 1), Kind::B,
                           KeyRect(0, kGTop + j * pitch, 1.25, pitch), Look::gKey,
-                          QString("G%1").arg(j + 1), true});
+                          QString("G%1").arg(j + 1)});
   }
   // Flip: the indicator above the G keys, the two switches at the ends of the D row and the two
   // arrows that show, while the mouse rests on a switch, which row Flip leads to.
-  w.controls.push_back({"FLIP_0", Kind::B, KeyRect(0, 0, 1.25, 0.75), Look::flipState, "", false});
+  w.controls.push_back({"FLIP_0", Kind::B, KeyRect(0, 0, 1.25, 0.75), Look::flipState, ""});
   w.controls.push_back(
-      {"FLIP_1", Kind::B, KeyRect(kMain + 0.5, 0, 0.8, 0.75), Look::flipButton, "left", false});
+      {"FLIP_1", Kind::B, KeyRect(kMain + 0.5, 0, 0.8, 0.75), Look::flipButton, "left"});
   w.controls.push_back(
-      {"FLIP_2", Kind::B, KeyRect(kMain + 6.1, 0, 0.8, 0.75), Look::flipButton, "right", false});
-  w.controls.push_back({"LEFT_ARROW", Kind::A, ArrowRect(false), Look::none, "", false});
-  w.controls.push_back({"RIGHT_ARROW", Kind::A, ArrowRect(true), Look::none, "", false});
+      {"FLIP_2", Kind::B, KeyRect(kMain + 6.1, 0, 0.8, 0.75), Look::flipButton, "right"});
+  w.controls.push_back({"LEFT_ARROW", Kind::A, ArrowRect(false), Look::none, ""});
+  w.controls.push_back({"RIGHT_ARROW", Kind::A, ArrowRect(true), Look::none, ""});
   // Lamps above the number pad, where a keyboard has them.
   const char* lamps[][2] = {
       {"LOCK_CAPS", "Caps"}, {"LOCK_NUM", "Num"}, {"LOCK_SCROLL", "Scroll"}, {"LOCK_AB", "A/B"}};
   for (int i = 0; i < 4; ++i) {
     w.controls.push_back({lamps[i][0], Kind::B, KeyRect(kPad + i, kF, 1, 1), Look::lamp,
-                          QString::fromUtf8(lamps[i][1]), false});
+                          QString::fromUtf8(lamps[i][1])});
   }
 }
 

@@ -9,7 +9,7 @@ namespace {
 
 void Add(Window& w, const char* key, Kind kind, QRect r, Look look = Look::none,
          const QString& legend = {}) {
-  w.controls.push_back({key, kind, r, look, legend, false, {}});
+  w.controls.push_back({key, kind, r, look, legend, {}});
 }
 
 void AddTitleAndBars(Window& w) {
@@ -24,31 +24,32 @@ void AddTitleAndBars(Window& w) {
   // Profiles on the left, report rate on the right.
   for (int i = 0; i < 3; ++i) {
     const std::string key = "FUNC_PROFILE" + std::to_string(i + 1);
-    w.controls.push_back({key, Kind::B, QRect(40 + i * 118, 64, 110, 36), Look::textButton,
-                          "", false});
+    w.controls.push_back({key, Kind::B, QRect(40 + i * 118, 64, 110, 36), Look::textButton, ""});
   }
   Add(w, "FUNC_PROFILES", Kind::B, {402, 64, 214, 36}, Look::textButton, "profiles");
   Add(w, "FUNC_MACRO", Kind::B, {626, 64, 128, 36}, Look::textButton, "macro");
   Add(w, "FUNC_DEFAULT", Kind::B, {764, 64, 128, 36}, Look::textButton, "default");
   Add(w, "CONTROL_UsbStatic", Kind::P, {904, 72, 78, 20});
-  const char* rates[] = {"125", "250", "500", "1000"};
+  // The rates that the codes 0-3 stand for are the keyboard's own and not known here, so the
+  // buttons show the code's place; a rate in Hz written here (e.g. "1000") gets "Hz" under it.
+  const char* rates[] = {"1", "2", "3", "4"};
   for (int i = 0; i < 4; ++i) {
     const std::string key = "FUNC_REPORT" + std::to_string(i + 1);
-    w.controls.push_back({key, Kind::B, QRect(986 + i * 52, 64, 48, 36), Look::rateButton,
-                          rates[i], false});
+    w.controls.push_back(
+        {key, Kind::B, QRect(986 + i * 52, 64, 48, 36), Look::rateButton, rates[i]});
   }
-  w.panels.push_back({{kMargin, 56, kMainW - 2 * kMargin, 52}, "", false, {}});
+  w.panels.push_back({{kMargin, 56, kMainW - 2 * kMargin, 52}, false, {}});
 }
 
 void AddLightingPanel(Window& w) {
   const int top = 504;
-  w.panels.push_back({{kMargin, top, 282, 184}, "", false, {}});
-  w.panels.push_back({{318, top, 314, 184}, "", false, {}});
-  w.panels.push_back({{640, top, 200, 184}, "", false, {}});
-  w.panels.push_back({{848, top, kMainW - kMargin - 848, 184}, "", false, {}});
+  w.panels.push_back({{kMargin, top, 282, 184}, false, {}, "bulb"});
+  w.panels.push_back({{318, top, 314, 184}, false, {}, "sun"});
+  w.panels.push_back({{640, top, 200, 184}, false, {}, "spread"});
+  w.panels.push_back({{848, top, kMainW - kMargin - 848, 184}, false, {}, "palette"});
 
   // Lamp (the panel's switch), its label and the effect list.
-  Add(w, "CONTROL_DengStatic", Kind::P, {110, 530, 186, 22});
+  Add(w, "CONTROL_DengStatic", Kind::P, {112, 539, 184, 22});
   Add(w, "CONTROL_DengStaPic", Kind::P, {46, 522, 56, 56});
   Add(w, "CONTROL_XGcombox", Kind::P, {46, 600, 246, 28});
 
@@ -115,7 +116,7 @@ void AddLightingPanel(Window& w) {
   Add(w, "CONTROL_CDsjsStaPic", Kind::P, {cx2, 616, 64, 30});
   for (int i = 0; i < 8; ++i) {
     const std::string key = "CONTROL_Color" + std::to_string(i + 1);
-    w.controls.push_back({key, Kind::P, QRect(cx + i * 32, 660, 26, 26), Look::none, "", false});
+    w.controls.push_back({key, Kind::P, QRect(cx + i * 32, 660, 26, 26), Look::none, ""});
   }
 }
 
@@ -138,9 +139,8 @@ Window MainWindow() {
   w.background = "main_normal.jpg";
   w.mask = "main_mask.png";
   w.size = QSize(kMainW, kMainH);
-  w.title = "NOVA ARC K7";
   w.imageSets = {{"main_normal.jpg", "main_over.jpg", "main_down.jpg", "main_disable.jpg", ""}};
-  w.panels.push_back({KeyboardPlate(), "", true, {}});
+  w.panels.push_back({KeyboardPlate(), true, {}});
   AddTitleAndBars(w);
   AddKeyboard(w);
   AddLightingPanel(w);

@@ -4,9 +4,9 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
-
 #include <cmath>
 #include <stdexcept>
+#include <tuple>
 
 #include "icons.h"
 #include "palette.h"
@@ -17,24 +17,25 @@ namespace {
 
 namespace pal = palette;
 
-QSize SizeOf(const char* key) {
+QRect RectOf(const char* key) {
   static const Window main = MainWindow();
   for (const Control& c : main.controls) {
-    if (c.key == key) return c.rect.size();
+    if (c.key == key) return c.rect;
   }
   throw std::logic_error(std::string("no control ") + key);
 }
 
-QImage Blank(QSize s, QColor fill = pal::kPanel) {
-  QImage img(s, QImage::Format_RGB32);
-  // The pictures lie on the lighting panel: they start from its colour.
-  img.fill(fill.lighter(104));
-  return img;
+// What lies under a control on the main window's background: a picture drawn on it sits on the
+// panel without a seam.
+QImage Under(const char* key) {
+  static const QImage background = RenderWindow(MainWindow(), State::normal);
+  return background.copy(RectOf(key));
 }
 
 // A square tile with an icon: selected tiles are lit with the accent.
-QImage Tile(QSize s, const QString& icon, bool selected) {
-  QImage img = Blank(s);
+QImage Tile(const char* key, const QString& icon, bool selected) {
+  QImage img = Under(key);
+  const QSize s = img.size();
   QPainter p(&img);
   p.setRenderHint(QPainter::Antialiasing);
   const QRectF r = QRectF(QPointF(0, 0), QSizeF(s)).adjusted(2.5, 2.5, -2.5, -2.5);
@@ -49,8 +50,8 @@ QImage Tile(QSize s, const QString& icon, bool selected) {
 }
 
 QImage Lamp(bool on) {
-  const QSize s = SizeOf("CONTROL_DengStaPic");
-  QImage img = Blank(s);
+  QImage img = Under("CONTROL_DengStaPic");
+  const QSize s = img.size();
   QPainter p(&img);
   p.setRenderHint(QPainter::Antialiasing);
   const QPointF c(s.width() / 2.0, s.height() / 2.0);
@@ -76,9 +77,9 @@ QImage Lamp(bool on) {
   return img;
 }
 
-QImage ColourChoice(QColor colour, bool chosen) {
-  const QSize s = SizeOf("CONTROL_HONGPIC");
-  QImage img = Blank(s);
+QImage ColourChoice(const char* key, QColor colour, bool chosen) {
+  QImage img = Under(key);
+  const QSize s = img.size();
   QPainter p(&img);
   p.setRenderHint(QPainter::Antialiasing);
   const QPointF c(s.width() / 2.0, s.height() / 2.0);
@@ -105,16 +106,16 @@ QImage ColourChoice(QColor colour, bool chosen) {
 
 QImage Colourful(bool on) {
   // A switch; on, its track shows the colour wheel it stands for.
-  const QSize s = SizeOf("CONTROL_HXsjsStaPic");
-  QImage img = Blank(s);
+  QImage img = Under("CONTROL_HXsjsStaPic");
+  const QSize s = img.size();
   QPainter p(&img);
   p.setRenderHint(QPainter::Antialiasing);
   const QRectF track = QRectF(0, 0, s.width(), s.height()).adjusted(3, 5, -3, -5);
   const double rad = track.height() / 2;
   if (on) {
     QLinearGradient g(track.topLeft(), track.topRight());
-    const QColor hues[] = {Qt::red, QColor(255, 160, 0), Qt::yellow, Qt::green, Qt::cyan,
-                           QColor(40, 90, 255), Qt::magenta};
+    const QColor hues[] = {Qt::red,  QColor(255, 160, 0), Qt::yellow, Qt::green,
+                           Qt::cyan, QColor(40, 90, 255), Qt::magenta};
     for (int i = 0; i < 7; ++i) g.setColorAt(i / 6.0, hues[i]);
     p.setBrush(g);
     p.setPen(Qt::NoPen);
@@ -131,10 +132,11 @@ QImage Colourful(bool on) {
   return img;
 }
 
-// A slider picture: the track filled up to the thumb at `fraction`, with `ticks` marks.
-QImage Slider(double fraction, int ticks) {
-  const QSize s = SizeOf("CONTROL_LightSlider");
-  QImage img = Blank(s);
+// A slider picture for the slider `key`: the track filled up to the thumb at `fraction`, with
+// `ticks` marks.
+QImage Slider(const char* key, double fraction, int ticks) {
+  QImage img = Under(key);
+  const QSize s = img.size();
   QPainter p(&img);
   p.setRenderHint(QPainter::Antialiasing);
   const double thumbR = s.height() / 2.0 - 3;
@@ -162,8 +164,8 @@ QImage Slider(double fraction, int ticks) {
 }
 
 QImage Spinner(int frame) {
-  const QSize s = SizeOf("CONTROL_JDTStatic");
-  QImage img = Blank(s, pal::kWindow);
+  QImage img = Under("CONTROL_JDTStatic");
+  const QSize s = img.size();
   QPainter p(&img);
   p.setRenderHint(QPainter::Antialiasing);
   const QPointF c(s.width() / 2.0, s.height() / 2.0);
@@ -183,8 +185,8 @@ QImage Spinner(int frame) {
 }
 
 QImage Swatch(QColor colour) {
-  const QSize s = SizeOf("CONTROL_Color1");
-  QImage img = Blank(s);
+  QImage img = Under("CONTROL_Color1");
+  const QSize s = img.size();
   QPainter p(&img);
   p.setRenderHint(QPainter::Antialiasing);
   p.setBrush(colour);
@@ -233,45 +235,46 @@ std::vector<std::pair<QString, QImage>> SinglePictures() {
   std::vector<std::pair<QString, QImage>> out;
   out.emplace_back("dengup.bmp", Lamp(false));
   out.emplace_back("dengdown.bmp", Lamp(true));
-  const QSize dir = SizeOf("CONTROL_BLFXLStaPic");
-  const char* directions[][2] = {{"left", "left"}, {"right", "right"}, {"up", "up"},
-                                 {"down", "down"}};
+  // Each direction picture is drawn on the place of the button that shows it.
+  const char* directions[][3] = {
+      {"left", "left", "CONTROL_BLFXLStaPic2"},    {"right", "right", "CONTROL_BLFXRStaPic2"},
+      {"up", "up", "CONTROL_BLFXLStaPic3"},        {"down", "down", "CONTROL_BLFXRStaPic3"},
+      {"kuosan", "spread", "CONTROL_BLFXLStaPic"}, {"julong", "converge", "CONTROL_BLFXRStaPic"}};
   for (auto& d : directions) {
-    out.emplace_back(QString("%1up.bmp").arg(d[0]), Tile(dir, d[1], false));
-    out.emplace_back(QString("%1down.bmp").arg(d[0]), Tile(dir, d[1], true));
+    const bool oldStyle = QString(d[0]).startsWith("kuosan") || QString(d[0]).startsWith("julong");
+    out.emplace_back(QString(oldStyle ? "%1.bmp" : "%1up.bmp").arg(d[0]), Tile(d[2], d[1], false));
+    out.emplace_back(QString("%1down.bmp").arg(d[0]), Tile(d[2], d[1], true));
   }
-  out.emplace_back("julong.bmp", Tile(dir, "converge", false));
-  out.emplace_back("julongdown.bmp", Tile(dir, "converge", true));
-  out.emplace_back("kuosan.bmp", Tile(dir, "spread", false));
-  out.emplace_back("kuosandown.bmp", Tile(dir, "spread", true));
-  const std::pair<const char*, QColor> choices[] = {{"hong", QColor(0xe8, 0x2c, 0x2c)},
-                                                    {"huang", QColor(0xf5, 0xc8, 0x1e)},
-                                                    {"lv", QColor(0x2e, 0xc4, 0x4e)},
-                                                    {"lan", QColor(0x2f, 0x6b, 0xf0)}};
-  for (auto& [name, colour] : choices) {
-    out.emplace_back(QString("%1.bmp").arg(name), ColourChoice(colour, false));
-    out.emplace_back(QString("%1ok.bmp").arg(name), ColourChoice(colour, true));
+  const std::tuple<const char*, const char*, QColor> choices[] = {
+      {"hong", "CONTROL_HONGPIC", QColor(0xe8, 0x2c, 0x2c)},
+      {"huang", "CONTROL_HUANGPIC", QColor(0xf5, 0xc8, 0x1e)},
+      {"lv", "CONTROL_LVPIC", QColor(0x2e, 0xc4, 0x4e)},
+      {"lan", "CONTROL_LANPIC", QColor(0x2f, 0x6b, 0xf0)}};
+  for (auto& [name, key, colour] : choices) {
+    out.emplace_back(QString("%1.bmp").arg(name), ColourChoice(key, colour, false));
+    out.emplace_back(QString("%1ok.bmp").arg(name), ColourChoice(key, colour, true));
   }
   out.emplace_back("sjsup.bmp", Colourful(false));
   out.emplace_back("sjsdown.bmp", Colourful(true));
-  const QSize tool = SizeOf("CONTROL_USERgjStaPic1");
-  out.emplace_back("user1up.bmp", Tile(tool, "brush", false));
-  out.emplace_back("user1down.bmp", Tile(tool, "brush", true));
-  out.emplace_back("user2up.bmp", Tile(tool, "bucket", false));
-  out.emplace_back("user2down.bmp", Tile(tool, "bucket", true));
+  out.emplace_back("user1up.bmp", Tile("CONTROL_USERgjStaPic1", "brush", false));
+  out.emplace_back("user1down.bmp", Tile("CONTROL_USERgjStaPic1", "brush", true));
+  out.emplace_back("user2up.bmp", Tile("CONTROL_USERgjStaPic2", "bucket", false));
+  out.emplace_back("user2down.bmp", Tile("CONTROL_USERgjStaPic2", "bucket", true));
   for (int i = 1; i <= 10; ++i) out.emplace_back(QString("jdt%1.bmp").arg(i), Spinner(i - 1));
   // Brightness levels 0-5 are 0.bmp-5.bmp; speed slider positions 0-4 are 6.bmp-10.bmp. The
   // pictures 11-25 are loaded too but no control shows them: a plain fifteen-step scale.
-  for (int i = 0; i <= 5; ++i) out.emplace_back(QString("%1.bmp").arg(i), Slider(i / 5.0, 6));
+  for (int i = 0; i <= 5; ++i)
+    out.emplace_back(QString("%1.bmp").arg(i), Slider("CONTROL_LightSlider", i / 5.0, 6));
   for (int i = 6; i <= 10; ++i)
-    out.emplace_back(QString("%1.bmp").arg(i), Slider((i - 6) / 4.0, 5));
+    out.emplace_back(QString("%1.bmp").arg(i), Slider("CONTROL_SpeedSlider", (i - 6) / 4.0, 5));
   for (int i = 11; i <= 25; ++i)
-    out.emplace_back(QString("%1.bmp").arg(i), Slider((i - 11) / 14.0, 15));
+    out.emplace_back(QString("%1.bmp").arg(i), Slider("CONTROL_LightSlider", (i - 11) / 14.0, 15));
   const QColor swatches[] = {QColor(0xe8, 0x2c, 0x2c), QColor(0xff, 0x82, 0x00),
                              QColor(0xf5, 0xd0, 0x1e), QColor(0x2e, 0xc4, 0x4e),
                              QColor(0x1e, 0xc8, 0xd8), QColor(0x2f, 0x6b, 0xf0),
                              QColor(0x9b, 0x4d, 0xf0), QColor(0xf2, 0xf2, 0xf2)};
-  for (int i = 0; i < 8; ++i) out.emplace_back(QString("Color%1.bmp").arg(i + 1), Swatch(swatches[i]));
+  for (int i = 0; i < 8; ++i)
+    out.emplace_back(QString("Color%1.bmp").arg(i + 1), Swatch(swatches[i]));
   return out;
 }
 

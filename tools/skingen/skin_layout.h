@@ -7,7 +7,6 @@
 #include <QRect>
 #include <QSize>
 #include <QString>
-
 #include <string>
 #include <vector>
 
@@ -20,18 +19,19 @@ enum class Kind { B, P, M, A };
 // a widget of its own there; the panel behind it is part of the background).
 enum class Look {
   none,
-  key,          // a key cap with its legend
-  gKey,         // a macro key cap
-  lamp,         // an indicator lamp with its label
-  flipState,    // the Flip indicator
-  flipButton,   // the two Flip switches
-  textButton,   // a command button; its caption comes from the language file
-  iconButton,   // a small square button with an icon
-  tab,          // a view button of the key editor
-  pageBar,      // the key editor's page marker
-  logo,         // the brand mark that opens the web site
-  version,      // the version label (text set by the program)
-  rateButton,   // a report-rate button with its rate drawn on it
+  key,         // a key cap with its legend
+  gKey,        // a macro key cap
+  lamp,        // an indicator lamp with its label
+  flipState,   // the Flip indicator
+  flipButton,  // the two Flip switches
+  textButton,  // a command button; its caption comes from the language file
+  iconButton,  // a small square button with an icon
+  tab,         // a view button of the key editor
+  pageBar,     // the key editor's page marker
+  logo,        // the brand mark that opens the web site
+  brand,       // the brand mark as a title, without a hover look
+  version,     // the version label (text set by the program)
+  rateButton,  // a report-rate button with its rate drawn on it
 };
 
 struct Control {
@@ -39,17 +39,16 @@ struct Control {
   Kind kind = Kind::B;
   QRect rect;
   Look look = Look::none;
-  QString legend;  // key legend, icon name or rate
-  bool keyButton = false;  // a button of the keyboard view
+  QString legend;     // key legend, icon name or rate
   QString page = {};  // key editor: the page the control belongs to ("" on every page)
 };
 
-// A decorative panel of the background: a framed area with an optional small heading.
+// A decorative panel of the background: a framed area, or a darker well.
 struct Panel {
   QRect rect;
-  QString heading;
   bool inset = false;  // a darker well (the keyboard plate, lists)
   QString page = {};   // key editor: the page it belongs to ("" on every page)
+  QString icon = {};   // a faint icon in the top right corner naming the panel's subject
 };
 
 // One set of full-window state images: normal, hover, pressed, disabled (file names).
@@ -74,7 +73,7 @@ struct Window {
   std::vector<Control> controls;
   std::vector<Panel> panels;
   std::vector<ImageSet> imageSets;
-  QString title;  // drawn in the title strip
+  QString title;  // a dialog's title icon, drawn beside the brand
 };
 
 // The windows of the skin.

@@ -3,6 +3,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <set>
 
 #include "icons.h"
 #include "palette.h"
@@ -16,6 +17,8 @@ namespace pal = palette;
 constexpr double kWindowRadius = 14;
 
 bool IsMain(const Window& w) { return w.skinFile == "Main.ini"; }
+
+void PaintLogo(QPainter& p, const Control& c, State s);
 
 // ---- background -------------------------------------------------------------------------------
 
@@ -39,6 +42,9 @@ void PaintPanel(QPainter& p, const Panel& panel) {
   p.setBrush(g);
   p.setPen(QPen(pal::kPanelEdge, 1));
   p.drawRoundedRect(r, 8, 8);
+  if (!panel.icon.isEmpty()) {
+    DrawIcon(p, panel.icon, QRectF(r.right() - 30, r.top() + 7, 22, 22), pal::kTextOff);
+  }
 }
 
 void PaintMainDecor(QPainter& p) {
@@ -90,9 +96,10 @@ void PaintBackground(QPainter& p, const Window& w, const QString& page) {
   rule.setColorAt(1, QColor(pal::kAccent.red(), pal::kAccent.green(), pal::kAccent.blue(), 0));
   p.fillRect(QRectF(1, titleH, w.size.width() - 2, 2), rule);
   if (!w.title.isEmpty() && !IsMain(w)) {
-    p.setFont(pal::Font(16, true));
-    p.setPen(pal::kText);
-    p.drawText(QRect(24, 0, w.size.width() - 48, titleH), Qt::AlignVCenter, w.title);
+    // The dialogs carry the brand, not words: their texts come from the language files.
+    const Control brand{"", Kind::B, QRect(20, 8, 300, 32), Look::logo, {}, {}};
+    PaintLogo(p, brand, State::normal);
+    DrawIcon(p, w.title, QRectF(w.size.width() - 52, 10, 30, 30), pal::kTextDim);
   }
   for (const Panel& panel : w.panels) {
     if (OnPage(panel.page, page)) PaintPanel(p, panel);
@@ -109,28 +116,33 @@ struct CapColours {
 CapColours CapFor(State s, bool macroKey) {
   switch (s) {
     case State::over:
-      return {pal::kCapTop.lighter(125), pal::kCapBottom.lighter(122), pal::kCapSkirt,
-              pal::kAccent, pal::kAccentLight};
+      return {pal::kCapTop.lighter(125), pal::kCapBottom.lighter(122), pal::kCapSkirt, pal::kAccent,
+              pal::kAccentLight};
     case State::down:
       return {pal::kAccentLight, pal::kAccent, pal::kAccentDark.darker(140), pal::kAccentLight,
               pal::kInk};
     case State::disabled:
       return {pal::kCapOffTop, pal::kCapOffTop, pal::kCapOffSkirt, pal::kCapOffTop.lighter(125),
               pal::kTextOff};
+    case State::colour1:
+      return {pal::kCapTop, pal::kCapBottom, pal::kCapSkirt, pal::kCapEdge, pal::kAccentLight};
     default:
       return {pal::kCapTop, pal::kCapBottom, pal::kCapSkirt, pal::kCapEdge,
               macroKey ? pal::kAccentLight : pal::kText};
   }
 }
 
-// The legend's font: big for one character, smaller for words, shrunk to fit the cap.
+// The legend's font: big for one character, bold words where they fit, else regular and, as a
+// last resort, smaller.
 QFont LegendFont(const QString& line, double width, bool twoLines) {
-  double size = line.size() <= 1 ? 17 : line.size() <= 3 ? 13 : 11.5;
-  if (twoLines) size = 13;
-  QFont f = pal::Font(size, line.size() <= 3);
-  while (size > 8 && QFontMetricsF(f).horizontalAdvance(line) > width - 8) {
+  const double room = width - 6;
+  double size = twoLines ? 12.5 : line.size() <= 1 ? 17 : 12;
+  QFont f = pal::Font(size, true);
+  if (QFontMetricsF(f).horizontalAdvance(line) <= room) return f;
+  f = pal::Font(size, false);
+  while (size > 9 && QFontMetricsF(f).horizontalAdvance(line) > room) {
     size -= 0.5;
-    f = pal::Font(size, line.size() <= 3);
+    f = pal::Font(size, false);
   }
   return f;
 }
@@ -151,6 +163,11 @@ void PaintKeyCap(QPainter& p, const Control& c, State s) {
   p.setBrush(g);
   p.setPen(QPen(col.edge, s == State::over ? 1.6 : 1));
   p.drawRoundedRect(face, 4, 4);
+  if (s == State::colour1) {  // assigned: an accent bar along the cap's front edge
+    p.setPen(Qt::NoPen);
+    p.setBrush(pal::kAccent);
+    p.drawRoundedRect(QRectF(face.left() + 5, face.bottom() - 4, face.width() - 10, 2.5), 1, 1);
+  }
   if (s == State::over) {  // a soft glow around the hovered cap
     p.setBrush(Qt::NoBrush);
     p.setPen(QPen(QColor(255, 130, 0, 90), 2));
@@ -204,10 +221,14 @@ void PaintButtonBody(QPainter& p, const QRectF& r, State s, double radius) {
 
 QColor IconColour(State s) {
   switch (s) {
-    case State::over: return pal::kAccentLight;
-    case State::down: return pal::kInk;
-    case State::disabled: return pal::kTextOff;
-    default: return pal::kText;
+    case State::over:
+      return pal::kAccentLight;
+    case State::down:
+      return pal::kInk;
+    case State::disabled:
+      return pal::kTextOff;
+    default:
+      return pal::kText;
   }
 }
 
@@ -237,7 +258,7 @@ void PaintFlipState(QPainter& p, const Control& c, State s) {
   const QRectF upper = r.adjusted(4, 2, -4, -r.height() / 2);
   const QRectF lower = r.adjusted(4, r.height() / 2 - 1, -4, -2);
   p.setFont(pal::Font(10.5, true));
-  const bool dRow = s == State::flipD, fRow = s == State::flipF;
+  const bool dRow = s == State::colour1, fRow = s == State::colour0;
   p.setPen(dRow ? pal::kAccent : pal::kTextOff.lighter(130));
   p.drawText(upper, Qt::AlignCenter, QString::fromUtf8("D1–D6"));
   p.setPen(fRow ? pal::kAccent : pal::kTextOff.lighter(130));
@@ -246,8 +267,9 @@ void PaintFlipState(QPainter& p, const Control& c, State s) {
 
 void PaintLogo(QPainter& p, const Control& c, State s) {
   const QRectF r(c.rect);
-  const QColor body = s == State::disabled ? pal::kTextOff : s == State::down ? pal::kAccent
-                                                                              : pal::kText;
+  const QColor body = s == State::disabled ? pal::kTextOff
+                      : s == State::down   ? pal::kAccent
+                                           : pal::kText;
   const QColor accent = s == State::disabled ? pal::kTextOff : pal::kAccent;
   DrawKeyboardGlyph(p, QRectF(r.left() + 2, r.center().y() - 9, 30, 18), Qt::transparent, accent);
   p.setFont(pal::Font(18, true));
@@ -296,6 +318,11 @@ void PaintRate(QPainter& p, const Control& c, State s) {
   const QRectF r = QRectF(c.rect).adjusted(0.5, 0.5, -0.5, -0.5);
   PaintButtonBody(p, r, s, 6);
   p.setPen(IconColour(s));
+  if (c.legend.size() < 3) {  // a preset number
+    p.setFont(pal::Font(16, true));
+    p.drawText(r, Qt::AlignCenter, c.legend);
+    return;
+  }
   p.setFont(pal::Font(c.legend.size() > 3 ? 12 : 13, true));
   p.drawText(r.adjusted(0, 3, 0, -r.height() / 2 + 5), Qt::AlignCenter, c.legend);
   p.setFont(pal::Font(9.5));
@@ -305,12 +332,22 @@ void PaintRate(QPainter& p, const Control& c, State s) {
 void PaintControl(QPainter& p, const Control& c, State state, const QString& page) {
   // Only the Flip indicator tells the two Flip pictures from the normal one.
   State s = state;
-  if ((s == State::flipF || s == State::flipD) && c.look != Look::flipState) s = State::normal;
+  const bool keyCap = c.look == Look::key || c.look == Look::gKey;
+  if ((s == State::colour0 || s == State::colour1) && c.look != Look::flipState &&
+      !(keyCap && s == State::colour1)) {
+    s = State::normal;
+  }
   switch (c.look) {
     case Look::key:
-    case Look::gKey: PaintKeyCap(p, c, s); break;
-    case Look::lamp: PaintLamp(p, c, s); break;
-    case Look::flipState: PaintFlipState(p, c, s); break;
+    case Look::gKey:
+      PaintKeyCap(p, c, s);
+      break;
+    case Look::lamp:
+      PaintLamp(p, c, s);
+      break;
+    case Look::flipState:
+      PaintFlipState(p, c, s);
+      break;
     case Look::flipButton: {
       Control cap = c;
       cap.legend.clear();
@@ -318,17 +355,31 @@ void PaintControl(QPainter& p, const Control& c, State state, const QString& pag
       DrawIcon(p, "flip", QRectF(c.rect).adjusted(4, 2, -4, -5), IconColour(s));
       break;
     }
-    case Look::textButton: PaintButtonBody(p, QRectF(c.rect).adjusted(.5, .5, -.5, -.5), s, 6); break;
+    case Look::textButton:
+      PaintButtonBody(p, QRectF(c.rect).adjusted(.5, .5, -.5, -.5), s, 6);
+      break;
     case Look::iconButton:
       PaintButtonBody(p, QRectF(c.rect).adjusted(.5, .5, -.5, -.5), s, 6);
       DrawIcon(p, c.legend, QRectF(c.rect), IconColour(s));
       break;
-    case Look::tab: PaintTab(p, c, s, page); break;
-    case Look::pageBar: PaintPageBar(p, c, page); break;
-    case Look::logo: PaintLogo(p, c, s); break;
-    case Look::rateButton: PaintRate(p, c, s); break;
+    case Look::tab:
+      PaintTab(p, c, s, page);
+      break;
+    case Look::pageBar:
+      PaintPageBar(p, c, page);
+      break;
+    case Look::logo:
+      PaintLogo(p, c, s);
+      break;
+    case Look::brand:
+      PaintLogo(p, c, s == State::disabled ? s : State::normal);
+      break;
+    case Look::rateButton:
+      PaintRate(p, c, s);
+      break;
     case Look::version:
-    case Look::none: break;
+    case Look::none:
+      break;
   }
 }
 
@@ -345,6 +396,21 @@ QImage RenderWindow(const Window& w, State state, const QString& page) {
     if (c.kind == Kind::B && OnPage(c.page, page)) PaintControl(p, c, state, page);
   }
   return img;
+}
+
+std::vector<StateImage> StateImages(const Window& w) {
+  std::vector<StateImage> out;
+  std::set<QString> seen;
+  for (const ImageSet& set : w.imageSets) {
+    const StateImage files[] = {{set.normal, State::normal, set.page, "normal"},
+                                {set.over, State::over, set.page, "hover"},
+                                {set.down, State::down, set.page, "pressed"},
+                                {set.disable, State::disabled, set.page, "disabled"}};
+    for (const StateImage& f : files) {
+      if (seen.insert(f.name).second) out.push_back(f);
+    }
+  }
+  return out;
 }
 
 QImage RenderMask(const Window& w) {

@@ -3,7 +3,6 @@
 
 #include <QImage>
 #include <QString>
-
 #include <utility>
 #include <vector>
 
@@ -11,13 +10,25 @@
 
 namespace skingen {
 
-// The look a full-window picture gives every skinned button. The two Flip looks are the normal
-// picture with the Flip indicator showing which row is active (main_color0/1.jpg).
-enum class State { normal, over, down, disabled, flipF, flipD };
+// The look a full-window picture gives every skinned button. The two colour looks are the main
+// window's second pair of image sets (main_color0/1.jpg): colour0 is the normal look with the Flip
+// indicator lighting F1-F4; colour1 shows every key button as assigned (an accent bar and legend)
+// and the Flip indicator lighting D1-D6.
+enum class State { normal, over, down, disabled, colour0, colour1 };
 
 // The whole window with every skinned button in `state`; `page` picks the key editor's page
 // decorations ("" for none).
 QImage RenderWindow(const Window& window, State state, const QString& page = {});
+// One file of a window's state images and the look it is drawn in.
+struct StateImage {
+  QString name;
+  State state;
+  QString page;
+  const char* look;
+};
+// Each distinct file of a window's image sets, drawn in the first state that names it.
+std::vector<StateImage> StateImages(const Window& window);
+
 // The window's shape: white outside, black inside.
 QImage RenderMask(const Window& window);
 
