@@ -81,7 +81,8 @@ void CBitmapSlider::Notify() { emit moved(ControlIdOf(*this), pos_); }
 
 void CBitmapSlider::mousePressEvent(QMouseEvent* event) {
   if (!enabled_ || event->button() != Qt::LeftButton) return;
-  grabMouse();
+  // Qt keeps sending the mouse to the pressed widget until the release, which is the capture the
+  // drag needs; an explicit grab could outlive a release that never comes.
   setFocus(Qt::MouseFocusReason);
   hover_ = true;
   dragging_ = true;
@@ -104,7 +105,6 @@ void CBitmapSlider::mouseMoveEvent(QMouseEvent* event) {
 
 void CBitmapSlider::mouseReleaseEvent(QMouseEvent* event) {
   if (!enabled_ || event->button() != Qt::LeftButton) return;
-  releaseMouse();
   dragging_ = false;
   // Let go: the owner hears the final position even when it did not change.
   Notify();

@@ -4,11 +4,8 @@
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QStyle>
 #include <QToolTip>
 #include <algorithm>
-#include <cmath>
-#include <numbers>
 #include <utility>
 
 namespace keysmith::controls {
@@ -190,27 +187,16 @@ void CPngButton::DrawText(QPainter& painter, const QColor& colour) {
     painter.restore();
     return;
   }
+  // Turned text is centred in the rectangle, turned about its own middle: the placement the
+  // original's arithmetic aims at, without its dependence on the format's alignment (which put a
+  // turned, centred label half outside its button).
   const QFontMetrics metrics(font_);
   const int cx = metrics.horizontalAdvance(text);
   const int cy = metrics.height();
-  const double theta = rotation_ / 10.0 * std::numbers::pi / 180.0;
-  const double c = std::cos(theta);
-  const double s = std::sin(theta);
-  // Centre the turned text in the rectangle the way the original's layout expects.
-  if (static_cast<int>(cx * c) < r.width()) {
-    r.setLeft(r.left() + (r.width() - static_cast<int>(cx * c)) / 2 -
-              static_cast<int>(cy * s * 0.5));
-  }
-  if (static_cast<int>(cx * s) < r.height()) {
-    r.setBottom(r.bottom() - (r.height() - static_cast<int>(cx * s)) / 2 +
-                static_cast<int>(cy * c * 0.5));
-  }
-  // The unturned text cell placed by the format; the text turns about its top-left corner.
-  const QRect cell = QStyle::alignedRect(Qt::LeftToRight, Qt::Alignment(flags & 0xFF),
-                                         QSize(cx, cy), r);
-  painter.translate(cell.topLeft());
+  painter.translate(QRectF(r).center());
   painter.rotate(-rotation_ / 10.0);
-  painter.drawText(QRect(0, 0, cx, cy), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
+  painter.drawText(QRectF(-cx / 2.0, -cy / 2.0, cx, cy),
+                   Qt::AlignCenter | Qt::TextSingleLine, text);
   painter.restore();
 }
 

@@ -241,29 +241,39 @@ TEST_F(ButtonFixture, DrawCallbackRunsAfterEveryPaintAndKnowsWhetherTheNormalPic
   EXPECT_EQ(calls, (std::vector<bool>{true, false}));
 }
 
-TEST(PngButtonText, DrawsTheWindowTextInTheColourOfItsState) {
+TEST(PngButtonText, DrawsTheWindowTextInTheColourOfItsStateAndTurnsItAboutTheMiddle) {
   QWidget window;
-  window.resize(100, 40);
+  window.resize(100, 100);
   auto* button = new CPngButton(&window);
-  button->setGeometry(0, 0, 100, 40);
+  button->setGeometry(0, 0, 100, 100);
   button->setText("WWWW");
   button->SetTextStyle(true, 14, "Sans", QColor(0, 255, 0), QColor(0, 0, 255), QColor(255, 0, 0),
                        QColor(128, 128, 128), QColor(255, 255, 0));
   window.show();
-  const auto countOf = [&](QRgb colour) {
+  // The bounding box of the pixels in exactly this colour (empty when there are none).
+  const auto boxOf = [&](QRgb colour) {
     const QImage shown = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
-    int n = 0;
+    QRect box;
     for (int y = 0; y < shown.height(); ++y) {
-      for (int x = 0; x < shown.width(); ++x) n += shown.pixel(x, y) == colour;
+      for (int x = 0; x < shown.width(); ++x) {
+        if (shown.pixel(x, y) == colour) box |= QRect(x, y, 1, 1);
+      }
     }
-    return n;
+    return box;
   };
-  EXPECT_GT(countOf(qRgb(0, 255, 0)), 10);
+  const QRect flat = boxOf(qRgb(0, 255, 0));
+  ASSERT_FALSE(flat.isEmpty());
+  EXPECT_GT(flat.width(), flat.height());
   button->SetCheck(true);
-  EXPECT_EQ(countOf(qRgb(0, 255, 0)), 0);
-  EXPECT_GT(countOf(qRgb(255, 255, 0)), 10);
+  EXPECT_TRUE(boxOf(qRgb(0, 255, 0)).isEmpty());
+  EXPECT_FALSE(boxOf(qRgb(255, 255, 0)).isEmpty());
+
   button->SetRotation(900, true);
-  EXPECT_GT(countOf(qRgb(255, 255, 0)), 10);
+  const QRect turned = boxOf(qRgb(255, 255, 0));
+  ASSERT_FALSE(turned.isEmpty());
+  EXPECT_GT(turned.height(), turned.width());
+  EXPECT_NEAR(turned.center().x(), 50, 8);
+  EXPECT_NEAR(turned.center().y(), 50, 8);
 }
 
 }  // namespace
