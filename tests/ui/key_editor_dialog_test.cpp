@@ -3,13 +3,13 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
 #include <gtest/gtest.h>
 
 #include "app/apply.h"
 #include "app/editor_fixture.h"
+#include "controls/png_button.h"
 #include "support/keyboard_test_helpers.h"
 #include "support/run_command.h"
 
@@ -59,7 +59,7 @@ class KeyEditorDialogTest : public EditorTest {
 
   ui::KeyEditorDialog dialog{app::KeyEditorEnv{host.appState, host, texts, preferences, launcher,
                                                [this] { return now; }},
-                             {}};
+                             std::filesystem::path(KEYSMITH_BINARY_DIR), {}};
   std::uint64_t now = 1000;
 };
 
@@ -109,8 +109,12 @@ TEST_F(KeyEditorDialogTest, ViewButtonsShowTheirControlsAndStayPressed) {
   EXPECT_TRUE(dialog.control(k::kMediaList)->isVisible());
   EXPECT_FALSE(dialog.control(k::kKeyName)->isVisible());
   Click(k::kViewMedia);  // the view already shown: stays shown and pressed
-  EXPECT_TRUE(dialog.view().As<QPushButton>(k::kViewMedia)->isChecked());
-  EXPECT_FALSE(dialog.view().As<QPushButton>(k::kViewSingle)->isChecked());
+  const auto pressed = [this](app::ControlId id) {
+    return dialog.view().As<controls::CPngButton>(id)->CurrentLook() ==
+           controls::CPngButton::Look::pressed;
+  };
+  EXPECT_TRUE(pressed(k::kViewMedia));
+  EXPECT_FALSE(pressed(k::kViewSingle));
   auto* media = dialog.view().As<QComboBox>(k::kMediaList);
   EXPECT_EQ(media->count(), 18);
   Click(k::kCancel);
