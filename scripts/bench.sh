@@ -10,3 +10,8 @@ for b in build/bench/bench_*; do
   echo "== $(basename "$b")"
   KEYSMITH_NO_HIDRAW=1 "$b" "$@"
 done
+# The desktop program from outside (Xvfb + trayer), when it was built.
+if [ -x build/keysmith ]; then
+  echo "== desktop"
+  bench/desktop.sh build/keysmith
+fi

@@ -3,6 +3,7 @@
 set -euo pipefail
 PACKAGES=(cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev
           pkg-config qt6-base-dev libgl-dev fonts-dejavu-core
+          xvfb trayer xdotool x11-utils imagemagick
           fonts-wqy-microhei)  # the update dialog's fixed texts are Chinese
 missing=()
 for p in "${PACKAGES[@]}"; do

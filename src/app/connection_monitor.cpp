@@ -32,13 +32,17 @@ void ConnectionMonitor::Start() {
   });
 }
 
-void ConnectionMonitor::Stop() {
-  if (!thread_.joinable()) return;
+void ConnectionMonitor::RequestStop() {
   {
     std::lock_guard lock(stopMutex_);
     stopping_ = true;
   }
   stopSignal_.notify_all();
+}
+
+void ConnectionMonitor::Stop() {
+  if (!thread_.joinable()) return;
+  RequestStop();
   thread_.join();
   device::DisconnectKeyboardLink();
 }

@@ -37,6 +37,9 @@ class ConnectionMonitor {
   ConnectionMonitor& operator=(const ConnectionMonitor&) = delete;
 
   void Start();
+  // Asks the thread to end at its next wait without waiting for it (the shutdown sequence, which
+  // must not wait for device exchanges); Stop() still joins it later.
+  void RequestStop();
   // Ends the thread and waits for it; then closes the gate and the command interface. Must not
   // be called from a handler of MSG_PROF or MSG_LOST (the thread waits for those).
   void Stop();

@@ -82,6 +82,8 @@ class MainWindow {
   void OnTimer(int timerId);
   // MSG_PROF, MSG_LOST, the "DEL" redraw of the G keys, MSG_LANG.
   void OnProfileChanged() { profiles_.OnProfileChanged(); }
+  // The second half of OnProfileChanged, for a caller that rebuilt the editing copy itself.
+  void OnWorkingProfileLoaded() { profiles_.AfterWorkingProfileLoaded(); }
   void OnDeviceLost();
   void OnRedrawGKeys();
   void ApplyLanguage();

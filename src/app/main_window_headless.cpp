@@ -12,21 +12,18 @@ namespace keysmith::app {
 
 namespace ctl = model::ctl;
 
-int HeadlessHost::GetActiveProfile() { return app::GetActiveProfile(state_); }
-
-void HeadlessHost::SetActiveProfile(int index) { app::SetActiveProfile(state_, index); }
-
 HeadlessMainWindow::HeadlessMainWindow(const model::TextLookup& texts,
                                        storage::UserDataFiles& files, AppState& appState)
-    : texts_(texts), host_(appState), window_(view_, texts, files, host_) {}
+    : texts_(texts),
+      core_(appState, view_, texts, files, WindowCoreSetup{files.user(), files.colourTemplate(), {}, {}}) {}
 
 HeadlessResult HeadlessMainWindow::Load(std::optional<int> profile) {
-  const int p = profile ? *profile : host_.GetActiveProfile();
+  const int p = profile ? *profile : core_.host().GetActiveProfile();
   if (!model::IsProfile(p)) return profile ? HeadlessResult::outOfRange : HeadlessResult::noKeyboard;
-  window_.state().currentProfile = p;
-  if (window_.lighting().ReadLightingState(true) != 0) return HeadlessResult::noKeyboard;
-  window_.lighting().RefreshLightingControls();
-  if (window_.state().EffectOffered(model::kUserColourEffect)) window_.colours().RecomputeMarks();
+  window().state().currentProfile = p;
+  if (window().lighting().ReadLightingState(true) != 0) return HeadlessResult::noKeyboard;
+  window().lighting().RefreshLightingControls();
+  if (window().state().EffectOffered(model::kUserColourEffect)) window().colours().RecomputeMarks();
   return HeadlessResult::ok;
 }
 
@@ -35,60 +32,60 @@ std::string HeadlessMainWindow::EffectName(int id) const {
 }
 
 HeadlessResult HeadlessMainWindow::SelectEffect(int id) {
-  const int index = window_.state().modes.IndexOf(id);
+  const int index = window().state().modes.IndexOf(id);
   if (index < 0) return HeadlessResult::notOffered;
-  window_.OnListSelection(ctl::kEffectList, index);
+  window().OnListSelection(ctl::kEffectList, index);
   return HeadlessResult::ok;
 }
 
 HeadlessResult HeadlessMainWindow::SetBrightness(int level) {
   if (level < 0 || level > model::kMaxBrightness) return HeadlessResult::outOfRange;
-  window_.OnSliderMoved(ctl::kBrightnessSlider, level);
+  window().OnSliderMoved(ctl::kBrightnessSlider, level);
   return HeadlessResult::ok;
 }
 
 HeadlessResult HeadlessMainWindow::SetSpeed(int level) {
   if (level < 0 || level > model::kMaxSpeed) return HeadlessResult::outOfRange;
-  window_.OnSliderMoved(ctl::kSpeedSlider, model::SpeedSliderPosition(level));
+  window().OnSliderMoved(ctl::kSpeedSlider, model::SpeedSliderPosition(level));
   return HeadlessResult::ok;
 }
 
 HeadlessResult HeadlessMainWindow::SetDirection(bool leftUpOrSpread) {
-  window_.OnCommand(leftUpOrSpread ? ctl::kDirectionLeft : ctl::kDirectionRight);
+  window().OnCommand(leftUpOrSpread ? ctl::kDirectionLeft : ctl::kDirectionRight);
   return HeadlessResult::ok;
 }
 
 void HeadlessMainWindow::SetColour(model::Colour colour) {
-  window_.OnColourPicked(ctl::kMainColourPicker, colour);
+  window().OnColourPicked(ctl::kMainColourPicker, colour);
 }
 
 void HeadlessMainWindow::SetColourful(bool on) {
-  if (window_.state().lighting.colourful != on) window_.OnCommand(ctl::kMainColourful);
+  if (window().state().lighting.colourful != on) window().OnCommand(ctl::kMainColourful);
 }
 
 HeadlessResult HeadlessMainWindow::SetColourChoice(int choice) {
   if (choice < 0 || choice > 3) return HeadlessResult::outOfRange;
-  window_.OnCommand(model::ColourChoiceControl(choice));
+  window().OnCommand(model::ColourChoiceControl(choice));
   return HeadlessResult::ok;
 }
 
 HeadlessResult HeadlessMainWindow::SetReportRate(int code) {
   if (code < 0 || code > model::kMaxReportRate) return HeadlessResult::outOfRange;
-  window_.OnCommand(model::kReportRateButtons[static_cast<std::size_t>(code)]);
+  window().OnCommand(model::kReportRateButtons[static_cast<std::size_t>(code)]);
   return HeadlessResult::ok;
 }
 
-void HeadlessMainWindow::RestoreLightingDefaults() { window_.lighting().RestoreLightingDefaults(); }
+void HeadlessMainWindow::RestoreLightingDefaults() { window().lighting().RestoreLightingDefaults(); }
 
 HeadlessResult HeadlessMainWindow::SelectProfile(int profile) {
   if (!model::IsProfile(profile)) return HeadlessResult::outOfRange;
-  window_.OnCommand(model::kProfileButtons[static_cast<std::size_t>(profile)]);
+  window().OnCommand(model::kProfileButtons[static_cast<std::size_t>(profile)]);
   return HeadlessResult::ok;
 }
 
 HeadlessResult HeadlessMainWindow::EnterUserColours() {
-  if (!window_.state().EffectOffered(model::kUserColourEffect)) return HeadlessResult::notOffered;
-  if (window_.state().SelectedEffect() != model::kUserColourEffect) {
+  if (!window().state().EffectOffered(model::kUserColourEffect)) return HeadlessResult::notOffered;
+  if (window().state().SelectedEffect() != model::kUserColourEffect) {
     return SelectEffect(model::kUserColourEffect);
   }
   return HeadlessResult::ok;
@@ -98,39 +95,39 @@ HeadlessResult HeadlessMainWindow::PaintKey(std::string_view keyName) {
   const auto control = KeyButtonOfName(keyName);
   if (!control) return HeadlessResult::unknownKey;
   if (const HeadlessResult r = EnterUserColours(); r != HeadlessResult::ok) return r;
-  window_.colours().PaintKey(*control);
+  window().colours().PaintKey(*control);
   return HeadlessResult::ok;
 }
 
 HeadlessResult HeadlessMainWindow::SetPaintColour(model::Colour colour) {
-  if (!window_.state().EffectOffered(model::kUserColourEffect)) return HeadlessResult::notOffered;
-  window_.OnColourPicked(ctl::kUserColourPicker, colour);
+  if (!window().state().EffectOffered(model::kUserColourEffect)) return HeadlessResult::notOffered;
+  window().OnColourPicked(ctl::kUserColourPicker, colour);
   return HeadlessResult::ok;
 }
 
 HeadlessResult HeadlessMainWindow::SetBaseColour(model::Colour colour) {
-  if (!window_.state().EffectOffered(model::kUserColourEffect)) return HeadlessResult::notOffered;
-  window_.OnColourPicked(ctl::kBaseColourPicker, colour);
+  if (!window().state().EffectOffered(model::kUserColourEffect)) return HeadlessResult::notOffered;
+  window().OnColourPicked(ctl::kBaseColourPicker, colour);
   return HeadlessResult::ok;
 }
 
 HeadlessResult HeadlessMainWindow::SetTool(int tool) {
   if (tool != 0 && tool != 1) return HeadlessResult::outOfRange;
-  if (!window_.state().EffectOffered(model::kUserColourEffect)) return HeadlessResult::notOffered;
-  window_.OnCommand(tool == 0 ? ctl::kTool0 : ctl::kTool1);
+  if (!window().state().EffectOffered(model::kUserColourEffect)) return HeadlessResult::notOffered;
+  window().OnCommand(tool == 0 ? ctl::kTool0 : ctl::kTool1);
   return HeadlessResult::ok;
 }
 
 HeadlessResult HeadlessMainWindow::SelectSlot(int slot) {
   if (slot < 0 || slot >= model::kUserSlotCount) return HeadlessResult::outOfRange;
-  if (!window_.state().EffectOffered(model::kUserColourEffect)) return HeadlessResult::notOffered;
-  window_.OnListSelection(ctl::kSlotList, slot);
+  if (!window().state().EffectOffered(model::kUserColourEffect)) return HeadlessResult::notOffered;
+  window().OnListSelection(ctl::kSlotList, slot);
   return HeadlessResult::ok;
 }
 
 HeadlessResult HeadlessMainWindow::RenameSlot(std::string_view name) {
-  if (!window_.state().EffectOffered(model::kUserColourEffect)) return HeadlessResult::notOffered;
-  window_.OnSlotListEdited(name);
+  if (!window().state().EffectOffered(model::kUserColourEffect)) return HeadlessResult::notOffered;
+  window().OnSlotListEdited(name);
   return HeadlessResult::ok;
 }
 

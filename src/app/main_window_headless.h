@@ -1,8 +1,9 @@
 #pragma once
-// The main window's logic without a window, for keysmithctl: the keyboard is read the way the window
-// reads it when the keyboard is found, and every change goes through the same handler the window's
-// control would call, so the command line writes exactly what the window writes. Key assignments
-// are not edited here, so there are never pending key changes to settle.
+// The main window's logic without a window, for keysmithctl: the window is built by the same
+// composition root as the desktop's (WindowCore) behind a NullView; the keyboard is read the way
+// the window reads it when the keyboard is found, and every change goes through the same handler
+// the window's control would call, so the command line writes exactly what the window writes. Key
+// assignments are not edited here, so there are never pending key changes to settle.
 
 #include <optional>
 #include <string>
@@ -10,38 +11,12 @@
 
 #include "app/app_state.h"
 #include "app/main_window.h"
+#include "app/window_core.h"
 #include "app/view.h"
 #include "model/text_lookup.h"
 #include "storage/user_data_files.h"
 
 namespace keysmith::app {
-
-// The application core as keysmithctl has it: the keyboard's active profile through the cached
-// access of AppState; no editing copy, no dialogs.
-class HeadlessHost final : public WindowHost {
- public:
-  explicit HeadlessHost(AppState& state) : state_(state) {}
-  int GetActiveProfile() override;
-  void SetActiveProfile(int index) override;
-  bool PendingChanges() override { return false; }
-  void SetPendingChanges(bool) override {}
-  void Apply() override {}
-  void ReloadEditingCopy() override {}
-  void LoadWorkingProfile() override {}
-  void ClearProfileAssignments() override {}
-  void ProfileManagerFollows(int) override {}
-  void RefreshProfileCaption() override {}
-  void RedrawKeyAssignments() override {}
-  bool GKeyAssigned(int) override { return false; }
-  int ReadFlip() override { return 0; }
-  void WriteFlip(int) override {}
-  void Shutdown() override {}
-  void OpenProfileManager() override {}
-  void RunBackupCommand(int) override {}
-
- private:
-  AppState& state_;
-};
 
 enum class HeadlessResult {
   ok,
@@ -61,7 +36,7 @@ class HeadlessMainWindow {
   // Nothing is written to the keyboard except the user-slot upload the window also makes.
   HeadlessResult Load(std::optional<int> profile = std::nullopt);
 
-  const MainWindowState& state() const { return window_.state(); }
+  const MainWindowState& state() const { return core_.window().state(); }
   // The names of the effects the keyboard offers, as the effect list shows them.
   std::string EffectName(int id) const;
 
@@ -89,10 +64,11 @@ class HeadlessMainWindow {
  private:
   HeadlessResult EnterUserColours();
 
+  MainWindow& window() { return core_.window(); }
+
   const model::TextLookup& texts_;
   NullView view_;
-  HeadlessHost host_;
-  MainWindow window_;
+  WindowCore core_;
 };
 
 // The key button a name stands for: a key name of the key tables ("A", "ESC", "F1", a KeyId such

@@ -4,9 +4,11 @@
 // the main window. The Qt window implements it by queueing the work onto its own thread; tests
 // implement it with a recording fake that runs the work at once or on a thread of their own.
 //
-// Every method may be called from any thread. Methods documented as "waits" return only after the
-// main window has finished handling the request; their handlers must never wait for the thread
+// Every method may be called from any thread. Methods documented as "waits" may return only after
+// the main window has finished handling the request; their handlers must never wait for the thread
 // that called them (that thread may be holding nothing, but it is blocked until the handler ends).
+// The desktop's implementation (Desktop, docs/desktop-threads.md) waits only for MSG_OPEN and
+// MSG_KILL of a second start, and releases those at the start of the shutdown sequence.
 
 #include <cstdint>
 #include <string_view>

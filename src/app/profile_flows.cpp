@@ -63,6 +63,14 @@ bool BuildWorkingProfileFromKeyboard(AppState& state, const std::filesystem::pat
 }
 
 bool LoadWorkingProfile(const ProfileFlowEnv& env, bool keepApply) {
+  const bool fromKeyboard = RebuildEditingCopyFromKeyboard(env);
+  std::lock_guard edit(env.state.configuration.EditLock());
+  if (env.refreshKeyButtons) env.refreshKeyButtons();
+  if (!keepApply && env.setPendingChanges) env.setPendingChanges(false);
+  return fromKeyboard;
+}
+
+bool RebuildEditingCopyFromKeyboard(const ProfileFlowEnv& env) {
   storage::PrepareDataFolder(env.user, env.colourTemplate);
   model::Configuration& config = env.state.configuration;
   const std::filesystem::path working = env.user.WorkingProfileFile();
@@ -74,8 +82,6 @@ bool LoadWorkingProfile(const ProfileFlowEnv& env, bool keepApply) {
   }
   std::lock_guard edit(config.EditLock());
   if (!fromKeyboard) storage::MakeEmptyEditingCopy(config);
-  if (env.refreshKeyButtons) env.refreshKeyButtons();
-  if (!keepApply && env.setPendingChanges) env.setPendingChanges(false);
   return fromKeyboard;
 }
 

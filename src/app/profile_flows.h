@@ -37,6 +37,11 @@ struct ProfileFlowEnv {
 bool BuildWorkingProfileFromKeyboard(AppState& state, const std::filesystem::path& path,
                                      std::u16string_view newMacroPrefix);
 
+// The device and file half of LoadWorkingProfile, which touches no view and may run off the UI
+// thread: rebuilds the working profile file from the keyboard and loads it as the editing copy
+// (an empty editing copy when that cannot be done). True when it came from the keyboard.
+bool RebuildEditingCopyFromKeyboard(const ProfileFlowEnv& env);
+
 // Rebuilds the working profile file from the keyboard and makes it the editing copy; an empty
 // editing copy when that cannot be done. Unless keepApply, the Apply button is disabled.
 // True when the editing copy came from the keyboard.

@@ -108,6 +108,10 @@ void ProfilePanel::OnLampToggle() {
 
 void ProfilePanel::OnProfileChanged() {
   host_.LoadWorkingProfile();
+  AfterWorkingProfileLoaded();
+}
+
+void ProfilePanel::AfterWorkingProfileLoaded() {
   SyncProfileButtons();
   lighting_.ReadLightingState(true);
   lighting_.RefreshLightingControls();

@@ -34,6 +34,9 @@ class ProfilePanel {
 
   // The keyboard was found: rebuild the editing copy and refresh every panel.
   void OnProfileChanged();
+  // Its second half, once the working profile has been loaded as the editing copy: the profile
+  // buttons, the lighting read of the current profile and the colour marks.
+  void AfterWorkingProfileLoaded();
   // Timer 1051: the keyboard changed its lighting by itself.
   void OnSettingsChanged();
   // Timer 1053: the keyboard was reset.

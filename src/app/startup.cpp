@@ -4,6 +4,7 @@
 
 #include "app/app_state.h"
 #include "app/main_window_port.h"
+#include "device/keyboard_link.h"
 #include "model/configuration.h"
 #include "storage/profile_file.h"
 #include "storage/user_data_files.h"
@@ -33,8 +34,22 @@ void Application::WindowInitialised(MainWindowPort* window) {
 }
 
 void Application::ShutDown(const std::function<void(bool)>& setPending) {
-  instance_.Close();
+  ReleaseInstance();
   if (setPending) setPending(false);
+  FreeCopies();
+}
+
+void Application::ReleaseInstance() { instance_.Close(); }
+
+void Application::HaltDeviceWork() {
+  monitor_.RequestStop();
+  device::KeyboardLink& link = device::KeyboardLink::Instance();
+  link.CloseGate();
+  // The read under way ends now; with the gate closed its exchange tries no further.
+  link.device().CancelPendingReads();
+}
+
+void Application::FreeCopies() {
   model::Configuration& config = state_.configuration;
   {
     std::lock_guard edit(config.EditLock());

@@ -53,6 +53,16 @@ class Application {
   void ShutDown(const std::function<void(bool)>& setPending);
   void StopDeviceThreads();
 
+  // The steps of ShutDown one by one, for a caller that puts its own steps in between:
+  // stop serving instance requests and release the lock;
+  void ReleaseInstance();
+  // stop sending frames: the connection monitor is asked to end (not waited for), the link's
+  // gate closes and the read under way is cut short, so the exchange under way ends after at
+  // most one more read time-out and every later one fails at once;
+  void HaltDeviceWork();
+  // free the editing copy under EditLock, then the active copy under ActiveLock.
+  void FreeCopies();
+
   SingleInstance& instance() { return instance_; }
 
  private:

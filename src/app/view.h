@@ -28,6 +28,12 @@ struct MenuItem {
   std::string text;  // already looked up in the language file
 };
 
+// The two file questions of the backup menu.
+enum class FileChoice {
+  restoreBackup,  // an existing backup file to read
+  writeBackup,    // a file name to write a backup to
+};
+
 // What the main window needs to open the key editor on one key.
 struct KeyEditorRequest {
   int slot = 0;          // KeySlot of a keyboard key, or 256 + j for G key j
@@ -87,6 +93,28 @@ class View {
   virtual void MinimiseWindow() = 0;
   // Opens a web address or a local file with the desktop's default program.
   virtual void OpenExternal(std::string_view target) = 0;
+
+  // ---- desktop window additions ----
+  // Added for the desktop program's window. Each has a default that does nothing (or forwards to
+  // the older call), so a view written before them keeps compiling and behaving as it did.
+
+  // The value range of a slider (brightness 0-5, speed 0-4).
+  virtual void SetSliderRange(ControlId /*id*/, int /*minimum*/, int /*maximum*/) {}
+  // The window's title bar text.
+  virtual void SetWindowCaption(std::string_view /*caption*/) {}
+  // A message box with its own caption (an empty caption is allowed); ShowMessage leaves the
+  // caption to the view.
+  virtual MessageAnswer ShowMessageCaptioned(std::string_view /*caption*/, std::string_view textKey,
+                                             std::string_view text, MessageButtons buttons) {
+    return ShowMessage(textKey, text, buttons);
+  }
+  // Asks the user for a backup file: one to read (restore) or one to write (backup). The
+  // chosen path, or nullopt when the user cancelled.
+  virtual std::optional<std::string> ChooseFile(FileChoice /*choice*/) { return std::nullopt; }
+  // While busy the window shows the busy animation and takes no other input.
+  virtual void SetBusy(bool /*busy*/) {}
+  // Opens the about box (modeless; nothing when it is open already).
+  virtual void OpenAboutBox() {}
 };
 
 }  // namespace keysmith::app

@@ -95,6 +95,8 @@ DeviceResult KeyboardLink::Exchange(std::span<const uint8_t> request, std::span<
   std::lock_guard lock(deviceLock_);
   DrainStaleReplies();
   for (int attempt = 0; attempt < kExchangeAttempts; ++attempt) {
+    // A gate closed meanwhile (the keyboard went away, or the program is ending) ends the retries.
+    if (attempt > 0 && !IsGateOpen()) return DeviceResult::noReply;
     if (!device_.WriteReport(frame, nullptr, kWriteTimeoutMs)) return DeviceResult::writeFailed;
     log_.Write(true, frame);
     FrameBytes in{};

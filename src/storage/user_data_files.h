@@ -65,6 +65,8 @@ class UserDataFiles {
   bool ResetColourFile(int profile);
 
   std::filesystem::path ColourFile(int profile) const { return user_.ColourFile(profile); }
+  const platform::UserPaths& user() const { return user_; }
+  const std::filesystem::path& colourTemplate() const { return template_; }
 
  private:
   platform::UserPaths user_;

@@ -179,4 +179,37 @@ void RecordingView::OpenExternal(std::string_view target) {
   Log("open " + std::string(target));
 }
 
+std::optional<std::pair<int, int>> RecordingView::SliderRange(app::ControlId id) const {
+  const auto it = sliderRanges_.find(id);
+  if (it == sliderRanges_.end()) return std::nullopt;
+  return it->second;
+}
+void RecordingView::SetSliderRange(app::ControlId id, int minimum, int maximum) {
+  sliderRanges_[id] = {minimum, maximum};
+  Log("range " + std::to_string(id) + " " + std::to_string(minimum) + "-" +
+      std::to_string(maximum));
+}
+void RecordingView::SetWindowCaption(std::string_view caption) {
+  caption_ = caption;
+  Log("caption " + caption_);
+}
+app::MessageAnswer RecordingView::ShowMessageCaptioned(std::string_view caption,
+                                                       std::string_view textKey,
+                                                       std::string_view text,
+                                                       app::MessageButtons buttons) {
+  messageCaptions_.emplace_back(caption);
+  return ShowMessage(textKey, text, buttons);
+}
+std::optional<std::string> RecordingView::ChooseFile(app::FileChoice choice) {
+  Log(choice == app::FileChoice::restoreBackup ? "choose restore" : "choose backup");
+  if (fileAnswers.empty()) return std::nullopt;
+  auto answer = fileAnswers.front();
+  fileAnswers.pop_front();
+  return answer;
+}
+void RecordingView::SetBusy(bool busy) {
+  busy_ = busy;
+  Log(busy ? "busy on" : "busy off");
+}
+
 }  // namespace keysmith::test

@@ -42,6 +42,11 @@ class RecordingView : public app::View {
   const std::vector<std::string>& messagesShown() const { return messages_; }  // text keys
   const std::vector<app::KeyEditorRequest>& editorRequests() const { return editorRequests_; }
   const std::vector<std::string>& opened() const { return opened_; }
+  std::optional<std::pair<int, int>> SliderRange(app::ControlId id) const;
+  const std::string& caption() const { return caption_; }
+  // The caption of each message box shown through ShowMessageCaptioned, in order.
+  const std::vector<std::string>& messageCaptions() const { return messageCaptions_; }
+  bool busy() const { return busy_; }
 
   // ---- script ----
   // The next message box with this text key gets this answer. An unscripted Yes/No box is
@@ -52,6 +57,8 @@ class RecordingView : public app::View {
   std::function<void(const app::KeyEditorRequest&)> onKeyEditor;
   // Runs when a message box is shown, before it is answered.
   std::function<void(const std::string& textKey)> onMessage;
+  // The answer of the next file questions (nullopt: the user cancels).
+  std::deque<std::optional<std::string>> fileAnswers;
 
   // ---- View ----
   void SetPicture(app::ControlId id, std::string_view image) override;
@@ -80,6 +87,14 @@ class RecordingView : public app::View {
   void ShowWindow(bool visible) override;
   void MinimiseWindow() override;
   void OpenExternal(std::string_view target) override;
+  void SetSliderRange(app::ControlId id, int minimum, int maximum) override;
+  void SetWindowCaption(std::string_view caption) override;
+  app::MessageAnswer ShowMessageCaptioned(std::string_view caption, std::string_view textKey,
+                                          std::string_view text,
+                                          app::MessageButtons buttons) override;
+  std::optional<std::string> ChooseFile(app::FileChoice choice) override;
+  void SetBusy(bool busy) override;
+  void OpenAboutBox() override { Log("about"); }
 
  private:
   void Log(std::string line) { log_.push_back(std::move(line)); }
@@ -97,6 +112,10 @@ class RecordingView : public app::View {
   std::vector<std::string> messages_;
   std::vector<app::KeyEditorRequest> editorRequests_;
   std::vector<std::string> opened_;
+  std::map<app::ControlId, std::pair<int, int>> sliderRanges_;
+  std::string caption_;
+  std::vector<std::string> messageCaptions_;
+  bool busy_ = false;
 };
 
 // "RRGGBB" of a colour (red first), as the log writes it.

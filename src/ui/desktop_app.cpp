@@ -1,0 +1,129 @@
+#include "ui/desktop_app.h"
+
+#include <QMetaObject>
+
+#include "app/main_window.h"
+#include "controls/control_id.h"
+#include "platform/instance_socket.h"
+#include "storage/skin.h"
+#include "ui/about_box.h"
+
+namespace keysmith::ui {
+
+namespace {
+
+// The brand's addresses behind the link buttons; the preferences file may name others
+// (section "LINKS", entries "Brand", "Social1", "Social2").
+constexpr std::string_view kLinksSection = "LINKS";
+constexpr std::string_view kDefaultBrandSite = "https://www.novaarc.example/";
+constexpr std::string_view kDefaultSocial1 = "https://social.novaarc.example/facebook";
+constexpr std::string_view kDefaultSocial2 = "https://social.novaarc.example/twitter";
+
+app::MainWindowLinks ReadLinks(const platform::ProgramPaths& program,
+                               const platform::Preferences& preferences) {
+  app::MainWindowLinks links;
+  links.link = storage::ReadDialogSkin(program.MainSkinFile()).link;
+  links.brand = preferences.GetProfileString(kLinksSection, "Brand", kDefaultBrandSite);
+  links.social1 = preferences.GetProfileString(kLinksSection, "Social1", kDefaultSocial1);
+  links.social2 = preferences.GetProfileString(kLinksSection, "Social2", kDefaultSocial2);
+  links.helpFile = program.HelpFile().string();
+  return links;
+}
+
+}  // namespace
+
+DesktopPaths CurrentDesktopPaths() {
+  return DesktopPaths{platform::CurrentProgramPaths(), platform::CurrentUserPaths(),
+                      platform::UserRuntimeDirectory()};
+}
+
+DesktopApp::DesktopApp(app::AppState& state, DesktopPaths paths)
+    : state_(state),
+      paths_(std::move(paths)),
+      preferences_(paths_.user.PreferencesFile()),
+      texts_(std::make_unique<storage::LanguageFiles>(paths_.program, preferences_)),
+      dialog_(std::make_unique<MainDialog>(paths_.program)),
+      view_(std::make_unique<QtView>(*dialog_)),
+      tray_(std::make_unique<QtTray>(paths_.program.SkinFolder())) {
+  app::DesktopSetup setup;
+  setup.paths.runtimeDirectory = paths_.runtimeDirectory;
+  setup.paths.daemon = paths_.program.DaemonFile();
+  setup.paths.user = paths_.user;
+  setup.paths.colourTemplate = paths_.program.ColourTemplateFile();
+  setup.links = ReadLinks(paths_.program, preferences_);
+  // The editors come once the desktop's window host exists; nothing calls these before.
+  setup.dialogs.openProfileManager = [this] {
+    if (editors_) editors_->OpenProfileManager();
+  };
+  setup.dialogs.profileManagerFollows = [this](int profile) {
+    if (editors_) editors_->ProfileManagerFollows(profile);
+  };
+  setup.dialogs.refreshProfileCaption = [this] {
+    if (editors_) editors_->RefreshProfileCaption(*view_);
+  };
+  const std::string site = setup.links.brand;
+  desktop_ = std::make_unique<app::Desktop>(
+      state_, *view_, *tray_, *texts_, [this](app::UiTask task) { Post(std::move(task)); },
+      std::move(setup), [this] { emit finished(); });
+
+  editors_ = std::make_unique<EditorDialogs>(
+      EditorDialogsEnv{state_, desktop_->core().host(), *texts_, preferences_, paths_.user,
+                       paths_.program},
+      dialog_.get());
+  view_->SetKeyEditorOpener([this](const app::KeyEditorRequest& request) { OpenKeyEditor(request); });
+  view_->SetDialogCloser([this] {
+    if (editors_) editors_->CloseAll();
+  });
+  view_->SetTrayAvailable([] { return QtTray::Available(); });
+  view_->SetAboutBoxFactory([this, site](QWidget* parent) -> QWidget* {
+    return new AboutBox(*texts_, site, parent);
+  });
+  tray_->SetCallbacks(TrayCallbacks{
+      [this] { return desktop_->TrayMenu(); },
+      [this](int command) { desktop_->OnTrayCommand(command); },
+      [this](app::TrayClick click) { desktop_->OnTrayClick(click); },
+  });
+  app::Desktop& d = *desktop_;
+  dialog_->SetEvents(DialogEvents{
+      [&d](int id) { d.OnCommand(id); },
+      [&d](int id, int position) { d.OnSliderMoved(id, position); },
+      [&d](int id, int index) { d.OnListSelection(id, index); },
+      [&d](std::string_view text) { d.OnSlotListEdited(text); },
+      [&d](int id, model::Colour colour) { d.OnColourPicked(id, colour); },
+      [&d](int id, std::string_view text) { return d.OnColourEditChanged(id, text); },
+      [&d](int id, bool entering) { d.OnHover(id, entering); },
+      [&d](int timerId) { d.OnTimer(timerId); },
+      [](int vk, int focused) { return app::Desktop::SwallowKey(vk, focused); },
+      [&d] { d.OnCommand(app::cmd::kCancel); },
+  });
+}
+
+DesktopApp::~DesktopApp() {
+  // The desktop first: its shutdown and thread stop may still talk to the view and the tray.
+  desktop_.reset();
+  editors_.reset();
+  view_.reset();
+  dialog_.reset();
+}
+
+bool DesktopApp::Start(const std::vector<std::string>& args) { return desktop_->Start(args); }
+
+void DesktopApp::Initialise() {
+  dialog_->setWindowIcon(TrayIconPicture(app::kIconNoKeyboard, paths_.program.SkinFolder()));
+  desktop_->Initialise();
+}
+
+void DesktopApp::OpenKeyEditor(const app::KeyEditorRequest& request) {
+  // The editor opens beside the key button that asked for it.
+  QRect button;
+  if (const QWidget* key = controls::FindControl<QWidget>(*dialog_, request.control)) {
+    button = QRect(key->mapToGlobal(QPoint(0, 0)), key->size());
+  }
+  editors_->OpenKeyEditor(request, button);
+}
+
+void DesktopApp::Post(app::UiTask task) {
+  QMetaObject::invokeMethod(this, std::move(task), Qt::QueuedConnection);
+}
+
+}  // namespace keysmith::ui

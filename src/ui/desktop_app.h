@@ -1,0 +1,78 @@
+#pragma once
+// The desktop program put together: the main dialog and its QtView, the tray, and the desktop
+// (the window logic's composition root and shutdown sequence) over them. main.cpp makes one; the
+// ui tests make one against the emulated keyboard in a scratch folder.
+//
+// Threads: everything here lives on the user-interface thread. The device threads and the
+// desktop's device worker reach it only through the PostToUi function given to the desktop,
+// which queues the task on this object's thread (Qt::QueuedConnection); a task still queued when
+// this object is destroyed is dropped with it.
+
+#include <QObject>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/app_state.h"
+#include "app/desktop.h"
+#include "platform/paths.h"
+#include "platform/preferences.h"
+#include "storage/language.h"
+#include "ui/editor_dialogs.h"
+#include "ui/main_dialog.h"
+#include "ui/qt_view.h"
+#include "ui/tray_icon.h"
+
+namespace keysmith::ui {
+
+struct DesktopPaths {
+  platform::ProgramPaths program;
+  platform::UserPaths user;
+  std::string runtimeDirectory;
+};
+
+// Where the program's files are for this process (program folder, XDG folders, runtime folder).
+DesktopPaths CurrentDesktopPaths();
+
+class DesktopApp final : public QObject {
+  Q_OBJECT
+
+ public:
+  DesktopApp(app::AppState& state, DesktopPaths paths);
+  ~DesktopApp() override;
+
+  // The instance decision; false: this process only handed a request over and ends now.
+  bool Start(const std::vector<std::string>& args);
+  // Window initialisation: device threads, layout, texts, tray (posted), hidden.
+  void Initialise();
+
+  MainDialog& dialog() { return *dialog_; }
+  QtView& view() { return *view_; }
+  QtTray& tray() { return *tray_; }
+  app::Desktop& desktop() { return *desktop_; }
+  const model::TextLookup& texts() const { return *texts_; }
+  // What the window's View::OpenKeyEditor does: the key editor, modal, beside the key's button.
+  void OpenKeyEditor(const app::KeyEditorRequest& request);
+  // The key editor, profile manager and update dialog the window opens.
+  EditorDialogs& editors() { return *editors_; }
+
+ signals:
+  // The shutdown sequence has run; the event loop may end.
+  void finished();
+
+ private:
+  void Post(app::UiTask task);
+
+  app::AppState& state_;
+  DesktopPaths paths_;
+  platform::Preferences preferences_;
+  std::unique_ptr<storage::LanguageFiles> texts_;
+  std::unique_ptr<MainDialog> dialog_;
+  std::unique_ptr<QtView> view_;
+  std::unique_ptr<QtTray> tray_;
+  std::unique_ptr<app::Desktop> desktop_;
+  // Made after the desktop, whose window host they use; gone before the main dialog, their parent.
+  std::unique_ptr<EditorDialogs> editors_;
+};
+
+}  // namespace keysmith::ui

@@ -1,0 +1,151 @@
+// keysmith: the desktop program. It starts hidden behind its tray icon, opens its window when the
+// keyboard is found (unless started with /Start or --start), and lives until its Close button,
+// the tray's Exit or `keysmith --kill` (/Kill) ends it. A second start opens the running one's
+// window instead.
+//
+//   keysmith [--simulate[=STATE_FILE]] [--variant=126|128] [/Start|--start] [/Kill|--kill]
+//
+// --simulate runs against an emulated keyboard (with STATE_FILE its memory is loaded from and
+// saved back to that file); --variant chooses the emulated keyboard's model when it starts fresh.
+#include <QApplication>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/app_state.h"
+#include "app/single_instance.h"
+#include "controls/skinned_dialog.h"
+#include "emu/emulated_keyboard.h"
+#include "ui/desktop_app.h"
+
+namespace {
+
+using keysmith::device::KeyboardVariant;
+
+struct Options {
+  bool simulate = false;
+  std::optional<std::string> stateFile;
+  KeyboardVariant variant = KeyboardVariant::first;
+  std::vector<std::string> instanceArgs;  // everything else, for the instance decision
+};
+
+constexpr std::string_view kUsage =
+    "usage: keysmith [--simulate[=STATE_FILE]] [--variant=126|128] [/Start|--start] "
+    "[/Kill|--kill]\n";
+
+std::optional<Options> ParseOptions(int argc, char** argv) {
+  Options options;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--help" || arg == "-h") return std::nullopt;
+    if (arg == "--simulate") {
+      options.simulate = true;
+    } else if (arg.starts_with("--simulate=")) {
+      options.simulate = true;
+      options.stateFile = std::string(arg.substr(11));
+    } else if (arg == "--variant=126") {
+      options.variant = KeyboardVariant::first;
+    } else if (arg == "--variant=128") {
+      options.variant = KeyboardVariant::second;
+    } else {
+      options.instanceArgs.emplace_back(arg);
+    }
+  }
+  return options;
+}
+
+bool HasDisplay() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+    const char* value = std::getenv(name);
+    if (value && *value) return true;
+  }
+  return false;
+}
+
+// The emulated keyboard of --simulate, registered only once this process is the instance.
+class Simulation {
+ public:
+  explicit Simulation(const Options& options) : stateFile_(options.stateFile) {
+    keyboard_ = std::make_unique<keysmith::emu::EmulatedKeyboard>(options.variant);
+  }
+  bool Load() {
+    std::error_code ec;
+    if (!stateFile_ || !std::filesystem::exists(*stateFile_, ec)) return true;
+    std::string error;
+    if (keyboard_->LoadState(*stateFile_, &error)) return true;
+    std::fprintf(stderr,
+                 "keysmith: cannot use the emulated keyboard's state file: %s (remove the file to "
+                 "start with a fresh keyboard)\n",
+                 error.c_str());
+    return false;
+  }
+  void Register() { keyboard_->Register(); }
+  void Save() {
+    std::string error;
+    if (stateFile_ && !keyboard_->SaveState(*stateFile_, &error)) {
+      std::fprintf(stderr, "keysmith: cannot save the emulated keyboard's state: %s\n",
+                   error.c_str());
+    }
+  }
+
+ private:
+  std::optional<std::string> stateFile_;
+  std::unique_ptr<keysmith::emu::EmulatedKeyboard> keyboard_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::optional<Options> options = ParseOptions(argc, argv);
+  if (!options) {
+    std::fputs(kUsage.data(), stdout);
+    return 0;
+  }
+  bool kill = false;
+  for (const auto& arg : options->instanceArgs) kill = kill || keysmith::app::IsKillSwitch(arg);
+  if (!HasDisplay()) {
+    if (!kill) {
+      std::fputs("keysmith: no display to show the window on (DISPLAY is not set); "
+                 "keysmithctl works without one\n", stderr);
+      return 1;
+    }
+    // Ending the running instance needs no window.
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  }
+
+  QApplication application(argc, argv);
+  application.setApplicationName("keysmith");
+  // Hiding the window must not end the program: it lives on in the tray.
+  application.setQuitOnLastWindowClosed(false);
+
+  std::optional<Simulation> simulation;
+  if (options->simulate) {
+    simulation.emplace(*options);
+    if (!simulation->Load()) return 1;
+  }
+
+  keysmith::app::AppState& state = keysmith::app::TheAppState();
+  int result = 0;
+  {
+    keysmith::ui::DesktopApp desktop(state, keysmith::ui::CurrentDesktopPaths());
+    if (!desktop.Start(options->instanceArgs)) return 0;
+    if (!desktop.dialog().skinLoaded()) {
+      keysmith::controls::ExitForSkinFailure(desktop.dialog().skinLoad());
+    }
+    if (simulation) simulation->Register();
+    // exit(), not quit(): quit() first asks every window to close, and the main window refuses
+    // a close (it only hides).
+    QObject::connect(
+        &desktop, &keysmith::ui::DesktopApp::finished, &application,
+        [] { QApplication::exit(0); }, Qt::QueuedConnection);
+    desktop.Initialise();
+    result = application.exec();
+  }
+  if (simulation) simulation->Save();
+  return result;
+}

@@ -1,0 +1,269 @@
+#include "ui/qt_view.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QCursor>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QSignalBlocker>
+#include <QUrl>
+#include <filesystem>
+
+#include "controls/bitmap_slider.h"
+#include "controls/png_button.h"
+#include "controls/skin_color_btn.h"
+#include "controls/skin_images.h"
+#include "ui/main_dialog.h"
+#include "ui/picture_control.h"
+
+namespace keysmith::ui {
+
+namespace {
+
+QString Q(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// How much of the frame colour shows; the window logic always asks for half.
+constexpr int kFramePercentage = 50;
+
+}  // namespace
+
+QtView::QtView(MainDialog& dialog) : dialog_(dialog) {}
+
+QtView::~QtView() {
+  if (about_) delete about_;
+}
+
+QWidget* QtView::Control(app::ControlId id) const { return dialog_.Control(id); }
+
+void QtView::SetPicture(app::ControlId id, std::string_view image) {
+  QWidget* control = Control(id);
+  if (auto* picture = qobject_cast<PictureControl*>(control)) {
+    picture->SetPicture(dialog_.SkinPicture(image));
+  } else if (auto* slider = qobject_cast<controls::CBitmapSlider*>(control)) {
+    slider->SetPicture(dialog_.SkinPicture(image));
+  }
+}
+
+void QtView::SetSkinPicture(app::ControlId id, std::string_view section, std::string_view key) {
+  dialog_.SetArrowPicture(id, section, key);
+}
+
+void QtView::SetVisible(app::ControlId id, bool visible) {
+  if (QWidget* control = Control(id)) control->setVisible(visible);
+}
+
+void QtView::SetChecked(app::ControlId id, bool checked) {
+  QWidget* control = Control(id);
+  if (auto* png = qobject_cast<controls::CPngButton*>(control)) {
+    png->SetCheck(checked);
+  } else if (auto* button = qobject_cast<QAbstractButton*>(control)) {
+    button->setChecked(checked);
+  }
+}
+
+void QtView::SetEnabled(app::ControlId id, bool enabled) {
+  QWidget* control = Control(id);
+  if (!control) return;
+  control->setEnabled(enabled);
+}
+
+void QtView::SetText(app::ControlId id, std::string_view text) {
+  QWidget* control = Control(id);
+  if (auto* png = qobject_cast<controls::CPngButton*>(control)) {
+    png->setText(Q(text));
+  } else if (auto* label = qobject_cast<QLabel*>(control)) {
+    label->setText(Q(text));
+  } else if (auto* edit = qobject_cast<QLineEdit*>(control)) {
+    edit->setText(Q(text));
+  } else if (auto* list = qobject_cast<QComboBox*>(control); list && list->isEditable()) {
+    list->setEditText(Q(text));
+  }
+}
+
+void QtView::SetTooltip(app::ControlId id, std::string_view text) {
+  QWidget* control = Control(id);
+  if (auto* png = qobject_cast<controls::CPngButton*>(control)) {
+    png->SetToolTip(Q(text), true);
+  } else if (control) {
+    control->setToolTip(Q(text));
+  }
+}
+
+void QtView::SetColourFrame(app::ControlId id, std::optional<app::Colour> colour) {
+  auto* png = qobject_cast<controls::CPngButton*>(Control(id));
+  if (!png) return;
+  // The preview asks for every key at every tick; a frame that stays as it is costs no repaint.
+  if (png->FrameOn() == colour.has_value() &&
+      (!colour || png->FrameColour() == controls::ToQColor(*colour))) {
+    return;
+  }
+  if (colour) {
+    png->SetFrame(controls::ToQColor(*colour), kFramePercentage, true);
+  } else {
+    png->SetFrame(QColor(Qt::black), kFramePercentage, false);
+  }
+}
+
+void QtView::SetPickerColour(app::ControlId id, app::Colour colour) {
+  if (auto* picker = qobject_cast<controls::CSkinColorBtn*>(Control(id))) {
+    picker->SetColor(controls::ToQColor(colour));
+  }
+}
+
+void QtView::SetSliderPosition(app::ControlId id, int position) {
+  if (auto* slider = qobject_cast<controls::CBitmapSlider*>(Control(id))) slider->SetPos(position);
+}
+
+void QtView::SetSliderRange(app::ControlId id, int minimum, int maximum) {
+  if (auto* slider = qobject_cast<controls::CBitmapSlider*>(Control(id))) {
+    slider->SetRange(minimum, maximum);
+  }
+}
+
+void QtView::SetListItems(app::ControlId id, std::span<const std::string> items) {
+  auto* list = qobject_cast<QComboBox*>(Control(id));
+  if (!list) return;
+  const QSignalBlocker quiet(list);
+  list->clear();
+  for (const auto& item : items) list->addItem(QString::fromStdString(item));
+  list->setCurrentIndex(-1);
+}
+
+void QtView::SetListItem(app::ControlId id, int index, std::string_view text) {
+  auto* list = qobject_cast<QComboBox*>(Control(id));
+  if (!list || index < 0 || index >= list->count()) return;
+  const QSignalBlocker quiet(list);
+  list->setItemText(index, Q(text));
+}
+
+void QtView::SetListSelection(app::ControlId id, int index) {
+  auto* list = qobject_cast<QComboBox*>(Control(id));
+  if (!list) return;
+  const QSignalBlocker quiet(list);
+  list->setCurrentIndex(index < list->count() ? index : -1);
+}
+
+void QtView::PlaceFromSkin(app::ControlId id, std::string_view skinKey) {
+  dialog_.PlaceFromSkin(id, skinKey);
+}
+
+void QtView::SetPressedLook(app::ControlId id, bool pressed) {
+  if (auto* png = qobject_cast<controls::CPngButton*>(Control(id))) png->SetPressedLook(pressed);
+}
+
+void QtView::SetFocus(app::ControlId id) {
+  if (id == 0) {
+    dialog_.setFocus();
+  } else if (QWidget* control = Control(id)) {
+    control->setFocus();
+  }
+}
+
+app::MessageAnswer QtView::ShowMessage(std::string_view textKey, std::string_view text,
+                                       app::MessageButtons buttons) {
+  return ShowMessageCaptioned(dialog_.windowTitle().toStdString(), textKey, text, buttons);
+}
+
+app::MessageAnswer QtView::ShowMessageCaptioned(std::string_view caption, std::string_view,
+                                                std::string_view text,
+                                                app::MessageButtons buttons) {
+  QMessageBox box(QMessageBox::NoIcon, Q(caption), Q(text), QMessageBox::NoButton,
+                  dialog_.isVisible() ? &dialog_ : nullptr);
+  if (buttons == app::MessageButtons::yesNo) {
+    box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+    box.setDefaultButton(QMessageBox::No);
+  } else {
+    box.setStandardButtons(QMessageBox::Ok);
+  }
+  box.setWindowFlag(Qt::WindowStaysOnTopHint);
+  box.setObjectName("messageBox");
+  const int answer = box.exec();
+  if (buttons == app::MessageButtons::yesNo) {
+    return answer == QMessageBox::Yes ? app::MessageAnswer::yes : app::MessageAnswer::no;
+  }
+  return app::MessageAnswer::ok;
+}
+
+int QtView::PopupMenu(std::span<const app::MenuItem> items) {
+  QMenu menu(&dialog_);
+  menu.setObjectName("popupMenu");
+  for (const auto& item : items) {
+    menu.addAction(QString::fromStdString(item.text))->setData(item.command);
+  }
+  const QAction* chosen = menu.exec(QCursor::pos());
+  return chosen ? chosen->data().toInt() : 0;
+}
+
+void QtView::OpenKeyEditor(const app::KeyEditorRequest& request) {
+  if (keyEditorOpener_) keyEditorOpener_(request);
+}
+
+void QtView::CloseOpenDialogs() {
+  if (about_) about_->close();
+  if (dialogCloser_) dialogCloser_();
+}
+
+void QtView::StartTimer(int timerId, int periodMs) { dialog_.StartTimer(timerId, periodMs); }
+
+void QtView::StopTimer(int timerId) { dialog_.StopTimer(timerId); }
+
+void QtView::ShowWindow(bool visible) {
+  if (visible) {
+    dialog_.showNormal();
+    dialog_.raise();
+    dialog_.activateWindow();
+  } else if (trayAvailable_ && !trayAvailable_()) {
+    // Without a notification area a hidden window could never be found again.
+    dialog_.showMinimized();
+  } else {
+    dialog_.hide();
+  }
+}
+
+void QtView::MinimiseWindow() { dialog_.showMinimized(); }
+
+void QtView::OpenExternal(std::string_view target) {
+  const QString text = Q(target);
+  const bool local = std::filesystem::path(std::string(target)).is_absolute();
+  QDesktopServices::openUrl(local ? QUrl::fromLocalFile(text) : QUrl(text));
+}
+
+void QtView::SetWindowCaption(std::string_view caption) { dialog_.setWindowTitle(Q(caption)); }
+
+std::optional<std::string> QtView::ChooseFile(app::FileChoice choice) {
+  const QString filter = QStringLiteral("Keysmith profile (*.kbx);;All files (*)");
+  const QString chosen =
+      choice == app::FileChoice::restoreBackup
+          ? QFileDialog::getOpenFileName(&dialog_, QString(), QString(), filter)
+          : QFileDialog::getSaveFileName(&dialog_, QString(), QStringLiteral("backup.kbx"), filter);
+  if (chosen.isEmpty()) return std::nullopt;
+  return chosen.toStdString();
+}
+
+void QtView::SetBusy(bool busy) {
+  if (busy) {
+    dialog_.setCursor(Qt::BusyCursor);
+  } else {
+    dialog_.unsetCursor();
+  }
+}
+
+void QtView::OpenAboutBox() {
+  if (about_) {
+    about_->raise();
+    about_->activateWindow();
+    return;
+  }
+  if (!aboutFactory_) return;
+  about_ = aboutFactory_(&dialog_);
+  if (about_) about_->show();
+}
+
+}  // namespace keysmith::ui

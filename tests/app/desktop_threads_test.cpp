@@ -1,0 +1,369 @@
+#include "app/desktop.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
+
+#include "app/app_state.h"
+#include "app/main_window_port.h"
+#include "app/profile_panel.h"
+#include "app/single_instance.h"
+#include "device/command_frame.h"
+#include "emu/emulated_keyboard.h"
+#include "model/configuration.h"
+#include "model/key_button_table.h"
+#include "model/key_id.h"
+#include "model/lighting.h"
+#include "model/profiles.h"
+#include "model/text_lookup.h"
+#include "support/keyboard_test_helpers.h"
+#include "support/recording_view.h"
+#include "support/scratch_dir.h"
+#include "support/ui_queue.h"
+
+namespace keysmith::app {
+namespace {
+
+using namespace std::chrono_literals;
+using device::CommandCode;
+
+class RecordingTray : public TrayHost {
+ public:
+  void AddTrayIcon(int icon, std::string_view) override {
+    added = true;
+    shown = icon;
+  }
+  void SetTrayIcon(int icon) override { shown = icon; }
+  void RemoveTrayIcon() override {
+    added = false;
+    ++removals;
+  }
+  bool added = false;
+  int shown = 0;
+  int removals = 0;
+};
+
+// The desktop over a recording view and tray, with the test's thread as the UI thread.
+class DesktopTest : public ::testing::Test {
+ protected:
+  DesktopTest() {
+    std::filesystem::create_directories(dir / "run");
+    testing::ScratchDir::Write(dir / "template.userd", "[MODENAME]\n1=Template\n");
+    texts.Set(model::kTextSection, "MAIN_CAPTION", "Keyboard");
+    texts.Set(model::kTextSection, "MAIN_HELP_PROMPT", "Help");
+    texts.Set(model::kTextSection, "MAIN_NO_DEVICE_PROMPT", "No keyboard");
+  }
+  ~DesktopTest() override {
+    desktop.reset();
+    kb.ClearFaults();
+    kb.Unregister();
+  }
+
+  DesktopSetup MakeSetup() {
+    DesktopSetup setup;
+    setup.paths.runtimeDirectory = (dir / "run").string();
+    setup.paths.daemon = dir / "no-daemon";
+    setup.paths.user = platform::UserPaths{dir / "data", dir / "config"};
+    setup.paths.colourTemplate = dir / "template.userd";
+    return setup;
+  }
+
+  // Starts the desktop as the program does, and with a keyboard present runs the UI thread until
+  // the keyboard has been read and the window shown.
+  void StartDesktop(bool withKeyboard = true) {
+    if (withKeyboard) kb.Register();
+    desktop = std::make_unique<Desktop>(state, view, tray, texts, ui.Poster(), MakeSetup(),
+                                        [this] { ++quits; });
+    ASSERT_TRUE(desktop->Start({}));
+    desktop->Initialise();
+    ui.RunPending();
+    if (withKeyboard) {
+      ASSERT_TRUE(ui.RunUntil([&] {
+        return tray.shown == kIconConnected && view.WindowVisible() == true && !desktop->busy();
+      }));
+    }
+    kb.SetRecording(true);
+    kb.ClearRecorded();
+  }
+
+  size_t FramesSoFar() { return test::FramesReceived(kb).size(); }
+  bool Received(CommandCode code) {
+    const auto frames = test::FramesReceived(kb);
+    return std::any_of(frames.begin(), frames.end(),
+                       [&](const test::ReceivedFrame& f) { return f.command == int(code); });
+  }
+
+  // A key change in the editing copy of the keyboard's active profile, pending.
+  void MakePendingChange() {
+    ASSERT_TRUE(model::StoreAssignment(state.configuration, 0, model::SlotOfKey(0x01E),
+                                       model::AssignmentType::NoFunction, 0, 0));
+    desktop->core().apply().SetPendingChanges(true);
+  }
+
+  testing::ScratchDir dir;
+  emu::EmulatedKeyboard kb;
+  AppState state;
+  test::RecordingView view;
+  RecordingTray tray;
+  model::MapTextLookup texts;
+  test::UiQueue ui;
+  int quits = 0;
+  std::unique_ptr<Desktop> desktop;
+};
+
+TEST_F(DesktopTest, StartsHiddenInTheTrayAndOpensOnTheFirstConnection) {
+  StartDesktop();
+  EXPECT_EQ(view.caption(), "Keyboard");
+  EXPECT_EQ(view.SliderRange(model::ctl::kBrightnessSlider), (std::pair{0, 5}));
+  EXPECT_EQ(view.SliderRange(model::ctl::kSpeedSlider), (std::pair{0, 4}));
+  EXPECT_EQ(view.Tooltip(cmd::kHelp), "Help");
+  EXPECT_TRUE(tray.added);
+  EXPECT_EQ(state.mainWindow.load(), &desktop->port());
+  // The working profile was rebuilt off the UI thread behind the busy animation.
+  const auto& log = view.log();
+  const auto on = std::find(log.begin(), log.end(), "busy on");
+  ASSERT_NE(on, log.end());
+  EXPECT_NE(std::find(on, log.end(), "busy off"), log.end());
+  EXPECT_EQ(view.Visible(kControlBusyIndicator), false);
+  EXPECT_EQ(view.Enabled(cmd::kApply), false);
+  EXPECT_FALSE(view.Tooltip(1058).empty());  // key A has its look
+}
+
+TEST_F(DesktopTest, OpenShowsTheWindowOnlyWithTheKeyboardThere) {
+  StartDesktop(false);
+  ASSERT_TRUE(tray.added);
+  desktop->OnTrayClick(TrayClick::left);  // a single click does nothing
+  EXPECT_TRUE(view.messagesShown().empty());
+  desktop->OnTrayClick(TrayClick::leftDouble);
+  desktop->port().PostOpen();
+  ui.RunPending();
+  EXPECT_EQ(view.messagesShown(),
+            (std::vector<std::string>{"MAIN_NO_DEVICE_PROMPT", "MAIN_NO_DEVICE_PROMPT"}));
+  EXPECT_EQ(view.messageCaptions(), (std::vector<std::string>{"", ""}));
+  EXPECT_NE(view.WindowVisible(), true);
+
+  state.reportedConnection = 1;
+  desktop->OnTrayCommand(kTrayOpen);
+  EXPECT_EQ(view.WindowVisible(), true);
+}
+
+TEST_F(DesktopTest, ApplyRunsOffTheUiThreadAndRefusesInputMeanwhile) {
+  StartDesktop();
+  MakePendingChange();
+  desktop->OnCommand(cmd::kApply);
+  // Back on the UI thread at once: busy, animated, taking no input.
+  EXPECT_TRUE(desktop->busy());
+  EXPECT_TRUE(view.busy());
+  EXPECT_EQ(view.Visible(kControlBusyIndicator), true);
+  desktop->OnTimer(kTimerApplyBusy);
+  EXPECT_EQ(view.Picture(kControlBusyIndicator), "jdt2.bmp");
+  ASSERT_TRUE(test::Eventually([&] { return Received(CommandCode::endTransfer); }, 30s));
+  const size_t framesOfApply = FramesSoFar();
+  desktop->OnCommand(model::kReportRateButtons[2]);  // refused: nothing is written
+  desktop->OnSliderMoved(model::ctl::kBrightnessSlider, 1);
+  desktop->OnTimer(kTimerRereadLighting);  // kept for later
+  ASSERT_TRUE(ui.RunUntil([&] { return !desktop->busy(); }));
+  const auto frames = test::FramesReceived(kb);
+  ASSERT_GE(frames.size(), framesOfApply);
+  for (size_t i = framesOfApply; i < frames.size(); ++i) {
+    EXPECT_NE(frames[i].command, int(CommandCode::writeParameters));  // no refused input ran
+  }
+  EXPECT_TRUE(Received(CommandCode::writeKeyTable));
+  EXPECT_EQ(view.Enabled(cmd::kApply), false);  // applied: nothing pending
+  EXPECT_EQ(view.Visible(kControlBusyIndicator), false);
+  EXPECT_FALSE(view.TimerRunning(kTimerApplyBusy));
+  EXPECT_FALSE(view.busy());
+  EXPECT_TRUE(Received(CommandCode::readParameters));  // the deferred re-read ran afterwards
+}
+
+TEST_F(DesktopTest, TheKeyboardFoundDuringAnApplyIsReadAfterIt) {
+  StartDesktop();
+  MakePendingChange();
+  desktop->OnCommand(cmd::kApply);
+  desktop->port().SendProfileChanged();
+  ui.RunPending();
+  EXPECT_TRUE(desktop->busy());
+  ASSERT_TRUE(ui.RunUntil([&] { return !desktop->busy() && Received(CommandCode::readKeyTable); }));
+  // The rebuild came after the apply's transfer.
+  const auto frames = test::FramesReceived(kb);
+  const auto end = std::find_if(frames.begin(), frames.end(), [](const test::ReceivedFrame& f) {
+    return f.command == int(CommandCode::endTransfer);
+  });
+  const auto read = std::find_if(frames.begin(), frames.end(), [](const test::ReceivedFrame& f) {
+    return f.command == int(CommandCode::readKeyTable);
+  });
+  EXPECT_LT(end - frames.begin(), read - frames.begin());
+}
+
+TEST_F(DesktopTest, UnpluggingHidesTheWindowAndShowsTheNoKeyboardIcon) {
+  StartDesktop();
+  kb.Unplug();
+  ASSERT_TRUE(ui.RunUntil([&] { return tray.shown == kIconNoKeyboard; }));
+  EXPECT_EQ(view.WindowVisible(), false);
+  EXPECT_TRUE(view.Logged("close-dialogs"));
+  kb.Replug();
+  ASSERT_TRUE(ui.RunUntil([&] { return tray.shown == kIconConnected && !desktop->busy(); }));
+}
+
+TEST_F(DesktopTest, BackupAndRestoreAskForAFileAndTheRestoreRunsOffTheUiThread) {
+  StartDesktop();
+  MakePendingChange();
+  const auto saved = dir / "saved.kbx";
+  const auto damaged = dir / "damaged.kbx";
+  testing::ScratchDir::Write(damaged, "not a profile file");
+  struct Step {
+    int menu;
+    std::optional<std::string> file;
+    bool keyboardWritten;
+    bool pendingAfter;
+  };
+  const Step steps[] = {
+      {cmd::kMenuWriteBackup, std::nullopt, false, true},    // cancelled: no file
+      {cmd::kMenuWriteBackup, saved.string(), false, true},  // written, nothing applied
+      {cmd::kMenuRestoreBackup, std::nullopt, false, true},  // cancelled
+      {cmd::kMenuRestoreBackup, damaged.string(), false, true},  // refused, nothing changes
+      {cmd::kMenuRestoreBackup, saved.string(), true, false},    // all three profiles written
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.menu);
+    kb.ClearRecorded();
+    view.menuChoice = step.menu;
+    view.fileAnswers = {step.file};
+    desktop->OnCommand(cmd::kBackupMenu);
+    EXPECT_EQ(desktop->busy(), step.menu == cmd::kMenuRestoreBackup && step.file.has_value());
+    ASSERT_TRUE(ui.RunUntil([&] { return !desktop->busy(); }));
+    EXPECT_EQ(Received(CommandCode::writeKeyTable), step.keyboardWritten);
+    EXPECT_EQ(view.Enabled(cmd::kApply), step.pendingAfter);
+    EXPECT_EQ(std::filesystem::exists(saved),
+              step.file.has_value() || step.menu != cmd::kMenuWriteBackup);
+  }
+  EXPECT_NE(std::find(view.messagesShown().begin(), view.messagesShown().end(),
+                      "MAIN_PROMPT_INPORT"),
+            view.messagesShown().end());
+  EXPECT_EQ(view.Checked(1058), true);  // key A shows the restored assignment
+}
+
+TEST_F(DesktopTest, MessageBoxesOfAnApplyAreShownWithNoLockHeld) {
+  StartDesktop();
+  view.ScriptAnswer("MAIN_PROMPT_DEFAULT", MessageAnswer::yes);
+  std::vector<bool> locksFree;
+  view.onMessage = [&](const std::string& key) {
+    if (key != "EXTRA_MACRO_TOO_LONG") return;
+    // While the box is on screen the UI thread holds neither copy's lock: another thread gets
+    // both (once the worker, which waits for no one, has let them go).
+    bool free = false;
+    std::thread probe([&] {
+      free = test::Eventually([&] {
+        std::unique_lock edit(state.configuration.EditLock(), std::try_to_lock);
+        std::unique_lock active(state.configuration.ActiveLock(), std::try_to_lock);
+        return edit.owns_lock() && active.owns_lock();
+      }, 30s);
+    });
+    probe.join();
+    locksFree.push_back(free);
+  };
+  // The Apply button's apply runs on the worker; restore-defaults' within its flow.
+  for (ControlId command : {cmd::kApply, kRestoreDefaultsButton}) {
+    SCOPED_TRACE(command);
+    MakePendingChange();
+    state.macroCapacity = 0;  // even the empty macro image does not fit
+    locksFree.clear();
+    desktop->OnCommand(command);
+    ASSERT_TRUE(ui.RunUntil([&] { return !desktop->busy() && !locksFree.empty(); }));
+    EXPECT_EQ(locksFree, std::vector<bool>{true});
+    EXPECT_EQ(view.Enabled(cmd::kApply), true);  // nothing written: still pending
+  }
+}
+
+enum class Trigger { closeButton, trayExit, killRequest };
+enum class During { idle, applyToASilentKeyboard };
+
+class ShutdownTest : public DesktopTest,
+                     public ::testing::WithParamInterface<std::tuple<Trigger, During>> {};
+
+TEST_P(ShutdownTest, EndsAfterAtMostTheExchangeUnderWayAndLeavesNothingBehind) {
+  const auto [trigger, during] = GetParam();
+  StartDesktop();
+  if (during == During::applyToASilentKeyboard) {
+    MakePendingChange();
+    kb.DropNextReplies(1 << 20);  // from now on the keyboard answers nothing
+    desktop->OnCommand(cmd::kApply);
+    ASSERT_TRUE(test::Eventually([&] { return Received(CommandCode::beginTransfer); }, 30s));
+    ASSERT_TRUE(desktop->busy());
+  }
+  const size_t before = FramesSoFar();
+  if (during == During::idle) MakePendingChange();  // freed by the sequence all the same
+  switch (trigger) {
+    case Trigger::closeButton: desktop->OnCommand(cmd::kClose); break;
+    case Trigger::trayExit: desktop->OnTrayCommand(kTrayExit); break;
+    case Trigger::killRequest: {
+      // A second start with --kill, answered once the sequence has run.
+      std::atomic<bool> ended{false};
+      std::thread messenger([&] {
+        AppState other;
+        SingleInstance instance(other, (dir / "run").string());
+        EXPECT_EQ(instance.Settle({"--kill"}), SingleInstance::Decision::exit);
+        ended = true;
+      });
+      EXPECT_TRUE(ui.RunUntil([&] { return ended.load(); }));
+      messenger.join();
+      break;
+    }
+  }
+  EXPECT_TRUE(desktop->shutDown());
+  EXPECT_EQ(quits, 1);
+  EXPECT_FALSE(desktop->worker().busy());
+  // Only the attempts of the exchange under way may have followed; nothing after the sequence.
+  const size_t after = FramesSoFar();
+  EXPECT_LE(after - before, static_cast<size_t>(device::kExchangeAttempts));
+  EXPECT_EQ(state.mainWindow.load(), nullptr);
+  EXPECT_EQ(view.WindowVisible(), false);
+  EXPECT_TRUE(view.Logged("close-dialogs"));
+  EXPECT_EQ(tray.removals, 1);
+  EXPECT_FALSE(tray.added);
+  EXPECT_EQ(view.Enabled(cmd::kApply), false);
+  EXPECT_FALSE(desktop->application().instance().holdsLock() &&
+               desktop->application().instance().server().listening());
+  {
+    std::lock_guard edit(state.configuration.EditLock());
+    const auto block = model::BlockOf(state.configuration.Editing().assignments, 0);
+    EXPECT_EQ(block[model::SlotOfKey(0x01E)].type, model::AssignmentType::DefaultFunction);
+    EXPECT_TRUE(state.configuration.Editing().macros.empty());
+  }
+  // Events that arrive afterwards reach nothing, and the sequence never runs twice.
+  desktop->port().PostOpen();
+  desktop->port().SendKill();
+  desktop->OnTrayCommand(kTrayExit);
+  ui.RunPending();
+  EXPECT_EQ(quits, 1);
+  EXPECT_EQ(tray.removals, 1);
+  desktop.reset();
+  EXPECT_EQ(FramesSoFar(), after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AllTriggers, ShutdownTest,
+    ::testing::Combine(::testing::Values(Trigger::closeButton, Trigger::trayExit,
+                                         Trigger::killRequest),
+                       ::testing::Values(During::idle, During::applyToASilentKeyboard)));
+
+TEST_F(DesktopTest, ASecondStartWaitingForItsAnswerIsReleasedByTheShutdown) {
+  StartDesktop();
+  std::atomic<bool> answered{false};
+  // The request is posted but the UI thread shuts down before it gets to it.
+  std::thread sender([&] {
+    desktop->port().SendOpen();
+    answered = true;
+  });
+  ASSERT_TRUE(test::Eventually([&] { return ui.size() > 0; }, 30s));
+  desktop->Shutdown();
+  sender.join();
+  EXPECT_TRUE(answered);
+  ui.RunPending();
+  EXPECT_EQ(view.WindowVisible(), false);
+}
+
+}  // namespace
+}  // namespace keysmith::app

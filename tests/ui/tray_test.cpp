@@ -1,0 +1,103 @@
+// The tray as the user meets it: the menu, the clicks, the icons, and the ways out.
+#include <QAction>
+#include <QSignalSpy>
+#include <QTest>
+#include <thread>
+
+#include "app/main_window.h"
+#include "app/main_window_port.h"
+#include "app/single_instance.h"
+#include "ui/desktop_fixture.h"
+
+namespace keysmith::test {
+namespace {
+
+using TrayTest = DesktopTest;
+
+TEST_F(TrayTest, MenuHasTheThreeLanguageItemsWithTheFirstBold) {
+  QMenu& menu = desktop->tray().PrepareMenu();
+  const auto actions = menu.actions();
+  ASSERT_EQ(actions.size(), 3);
+  const char* keys[] = {"MENU_11", "MENU_22", "MENU_33"};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(actions[i]->text().toStdString(), desktop->texts().Text(model::kTextSection, keys[i]));
+    EXPECT_EQ(actions[i]->font().bold(), i == 0) << i;
+  }
+  EXPECT_EQ(menu.defaultAction(), actions[0]);
+}
+
+TEST_F(TrayTest, SingleClickDoesNothingDoubleClickAndOpenItemShowTheWindow) {
+  QSystemTrayIcon& icon = desktop->tray().tray();
+  for (auto reason : {QSystemTrayIcon::DoubleClick, QSystemTrayIcon::Context}) {
+    desktop->view().ShowWindow(false);
+    dialog().hide();
+    emit icon.activated(QSystemTrayIcon::Trigger);
+    QTest::qWait(20);
+    EXPECT_FALSE(dialog().isVisible()) << "a single click opened the window";
+    if (reason == QSystemTrayIcon::DoubleClick) {
+      emit icon.activated(reason);
+    } else {
+      desktop->tray().PrepareMenu().actions()[0]->trigger();
+    }
+    EXPECT_TRUE(WaitUntil([this] { return dialog().isVisible(); }));
+  }
+}
+
+TEST_F(TrayTest, AboutItemOpensOneAboutBox) {
+  desktop->tray().PrepareMenu().actions()[1]->trigger();
+  ASSERT_TRUE(WaitUntil([this] { return desktop->view().aboutBox() != nullptr; }));
+  QWidget* about = desktop->view().aboutBox();
+  EXPECT_TRUE(about->isVisible());
+  EXPECT_EQ(about->windowTitle().toStdString(),
+            desktop->texts().Text(model::kTextSection, "LANG_ABOUT_TITLE"));
+  desktop->tray().PrepareMenu().actions()[1]->trigger();
+  EXPECT_EQ(desktop->view().aboutBox(), about);
+}
+
+TEST_F(TrayTest, CancelHidesAndKeepsTheTrayIcon) {
+  QTest::mouseClick(Control(app::cmd::kCancel), Qt::LeftButton);
+  EXPECT_TRUE(WaitUntil([this] { return !dialog().isVisible() || dialog().isMinimized(); }));
+  EXPECT_TRUE(desktop->tray().shown());
+  EXPECT_FALSE(desktop->desktop().shutDown());
+}
+
+// Without a notification area a hidden window could never be found again: it is minimised.
+TEST_F(TrayTest, WithoutANotificationAreaCancelMinimisesInsteadOfHiding) {
+  desktop->view().SetTrayAvailable([] { return false; });
+  QTest::mouseClick(Control(app::cmd::kCancel), Qt::LeftButton);
+  EXPECT_TRUE(WaitUntil([this] { return dialog().isMinimized(); }));
+  EXPECT_TRUE(dialog().isVisible());
+  desktop->desktop().Open();
+  EXPECT_TRUE(WaitUntil([this] { return !dialog().isMinimized() && dialog().isVisible(); }));
+}
+
+// Close, the tray's Exit and a KILL request all run the one shutdown sequence: the window is
+// hidden, the tray icon removed, the window cleared from the application state and the event loop
+// told to end.
+class ShutdownTest : public DesktopTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ShutdownTest, EndsTheProgram) {
+  QSignalSpy finished(desktop.get(), &ui::DesktopApp::finished);
+  switch (GetParam()) {
+    case 0: QTest::mouseClick(Control(app::cmd::kClose), Qt::LeftButton); break;
+    case 1: desktop->tray().PrepareMenu().actions()[2]->trigger(); break;
+    default: {
+      // From another thread, as the instance socket's listener sends it; it waits for the answer.
+      app::MainWindowPort& port = desktop->desktop().port();
+      std::thread messenger([&port] { port.SendKill(); });
+      EXPECT_TRUE(WaitUntil([this] { return desktop->desktop().shutDown(); }));
+      messenger.join();
+    }
+  }
+  ASSERT_TRUE(WaitUntil([&] { return finished.count() == 1; }));
+  EXPECT_TRUE(desktop->desktop().shutDown());
+  EXPECT_FALSE(dialog().isVisible());
+  EXPECT_FALSE(desktop->tray().shown());
+  EXPECT_EQ(state.mainWindow.load(), nullptr);
+}
+
+// 0: the close button, 1: the tray's Exit, 2: a KILL request.
+INSTANTIATE_TEST_SUITE_P(Ways, ShutdownTest, ::testing::Values(0, 1, 2));
+
+}  // namespace
+}  // namespace keysmith::test
