@@ -58,6 +58,9 @@ DesktopApp::DesktopApp(app::AppState& state, DesktopPaths paths)
   setup.dialogs.profileManagerFollows = [this](int profile) {
     if (editors_) editors_->ProfileManagerFollows(profile);
   };
+  setup.dialogs.openUpdateDialog = [this] {
+    if (editors_) editors_->OpenUpdateDialog();
+  };
   setup.dialogs.refreshProfileCaption = [this] {
     if (editors_) editors_->RefreshProfileCaption(*view_);
   };

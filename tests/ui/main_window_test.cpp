@@ -15,6 +15,7 @@
 #include "model/lighting.h"
 #include "ui/desktop_fixture.h"
 #include "ui/key_editor_dialog.h"
+#include "ui/update_dialog_window.h"
 
 namespace keysmith::test {
 namespace {
@@ -218,6 +219,27 @@ TEST_F(MainWindowTest, KeyAOpensTheKeyEditorAndItsOkStoresTheCapturedKey) {
       model::BlockOf(state.configuration.Editing().assignments, static_cast<std::size_t>(profile))[0x1E];
   EXPECT_EQ(a.type, model::AssignmentType::SingleKey);
   EXPECT_EQ(a.value, 0x030u);
+}
+
+}  // namespace
+}  // namespace keysmith::test
+
+namespace keysmith::test {
+namespace {
+
+// The command another start sends (32780) opens the update and backup dialog.
+TEST_F(MainWindowTest, TheUpdateCommandOpensTheUpdateDialog) {
+  ui::UpdateDialogWindow& update = desktop->editors().updateDialog();
+  bool shown = false;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, &update, [&] {
+    if (!update.isVisible()) return;
+    shown = true;
+    update.done(0);
+  });
+  watch.start(5);
+  desktop->desktop().port().PostCommand(app::kCommandUpdateDialog);
+  EXPECT_TRUE(WaitUntil([&] { return shown && !update.isVisible(); }));
 }
 
 }  // namespace
