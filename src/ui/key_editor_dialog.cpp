@@ -171,8 +171,8 @@ void KeyEditorDialog::Build(const std::filesystem::path& programFolder) {
 
   auto* gauge = new QProgressBar(this);
   gauge->setTextVisible(false);
-  PlaceSkinControl(*this, view_, k::kMemoryGauge, "MACRO_MEMORY_GAUGE", gauge);
-  label(k::kMemoryLabel, "MACRO_MEMORY_STATIC")->SetFontHeight(12);
+  PlaceSkinControl(*this, view_, k::kMemoryGauge, "CONTROL_MEMORY_GAUGE", gauge);
+  label(k::kMemoryLabel, "CONTROL_MEMORY_STATIC")->SetFontHeight(12);
 
   // Media key and function key.
   label(k::kMediaLabel, "MEDIA_SETTING_TISHI");

@@ -199,7 +199,7 @@ TEST_F(KeyEditorDialogTest, ControlsSitOnTheSkinAndShowTheShownPagesPictures) {
                 {k::kClear, "CONTROL_CLEAR"},       {k::kRecord, "FUNC_MACRO_RECORD"},
                 {k::kMoveBottom, "FUNC_MACRO_DOWN_BOTTOM"}, {k::kApply, "CONTROL2_APPLY"},
                 {k::kKeyName, "FUNC_KEY_INPUT"},    {k::kActionList, "FUNC_MACRO_LIST2"},
-                {k::kRepeatCount, "FUNC_MACRO_CYCLES"}, {k::kMemoryGauge, "MACRO_MEMORY_GAUGE"},
+                {k::kRepeatCount, "FUNC_MACRO_CYCLES"}, {k::kMemoryGauge, "CONTROL_MEMORY_GAUGE"},
                 {k::kTitleLabel, "KEY_SETTING"}};
   for (const auto& c : placed) {
     const storage::Placement p = storage::ReadPlacement(skin / "Composite.ini", "BUTTONINFO", c.key);
