@@ -20,6 +20,7 @@ struct WindowShell {
   std::function<void()> shutdown;
   std::function<void()> openProfileManager;
   std::function<void(int)> runBackupCommand;
+  std::function<void()> openUpdateDialog;  // kCommandUpdateDialog, when the desktop has the dialog
 };
 
 class CoreWindowHost final : public WindowHost {

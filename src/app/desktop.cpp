@@ -136,7 +136,13 @@ Desktop::Desktop(AppState& state, View& view, TrayHost& tray, const model::TextL
               WindowShell shell = setup.dialogs;
               shell.shutdown = [this] { Shutdown(); };
               if (!shell.runBackupCommand) {
-                shell.runBackupCommand = [this](int command) { RunBackupCommand(command); };
+                shell.runBackupCommand = [this, open = setup.dialogs.openUpdateDialog](int command) {
+                  if (command == kCommandUpdateDialog) {
+                    if (open) open();
+                    return;
+                  }
+                  RunBackupCommand(command);
+                };
               }
               return shell;
             }()),

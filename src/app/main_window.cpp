@@ -118,6 +118,7 @@ void MainWindow::OnCommand(ControlId id) {
       host_.Shutdown();
       return;
     case cmd::kBackupMenu: ShowBackupMenu(); return;
+    case kCommandUpdateDialog: host_.RunBackupCommand(id); return;
     case cmd::kLink: Open(links_.link); return;
     case cmd::kBrandSite: Open(links_.brand); return;
     case cmd::kSocial1: Open(links_.social1); return;

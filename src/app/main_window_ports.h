@@ -40,7 +40,8 @@ class WindowHost {
   virtual void Shutdown() = 0;
   // Opens the profile manager dialog modally.
   virtual void OpenProfileManager() = 0;
-  // Backup menu commands (restore from / write a backup file).
+  // Backup menu commands (restore from / write a backup file) and kCommandUpdateDialog (the
+  // update and backup dialog).
   virtual void RunBackupCommand(int command) = 0;
 };
 

@@ -3,6 +3,7 @@
 #include <QMetaObject>
 
 #include "app/main_window.h"
+#include "controls/control_id.h"
 #include "platform/instance_socket.h"
 #include "storage/skin.h"
 #include "ui/about_box.h"
@@ -48,11 +49,32 @@ DesktopApp::DesktopApp(app::AppState& state, DesktopPaths paths)
   setup.paths.user = paths_.user;
   setup.paths.colourTemplate = paths_.program.ColourTemplateFile();
   setup.links = ReadLinks(paths_.program, preferences_);
+  // The editors come once the desktop's window host exists; nothing calls these before.
+  setup.dialogs.openProfileManager = [this] {
+    if (editors_) editors_->OpenProfileManager();
+  };
+  setup.dialogs.profileManagerFollows = [this](int profile) {
+    if (editors_) editors_->ProfileManagerFollows(profile);
+  };
+  setup.dialogs.openUpdateDialog = [this] {
+    if (editors_) editors_->OpenUpdateDialog();
+  };
+  setup.dialogs.refreshProfileCaption = [this] {
+    if (editors_) editors_->RefreshProfileCaption(*view_);
+  };
   const std::string site = setup.links.brand;
   desktop_ = std::make_unique<app::Desktop>(
       state_, *view_, *tray_, *texts_, [this](app::UiTask task) { Post(std::move(task)); },
       std::move(setup), [this] { emit finished(); });
 
+  editors_ = std::make_unique<EditorDialogs>(
+      EditorDialogsEnv{state_, desktop_->core().host(), *texts_, preferences_, paths_.user,
+                       paths_.program},
+      dialog_.get());
+  view_->SetKeyEditorOpener([this](const app::KeyEditorRequest& request) { OpenKeyEditor(request); });
+  view_->SetDialogCloser([this] {
+    if (editors_) editors_->CloseAll();
+  });
   view_->SetTrayAvailable([] { return QtTray::Available(); });
   view_->SetAboutBoxFactory([this, site](QWidget* parent) -> QWidget* {
     return new AboutBox(*texts_, site, parent);
@@ -80,6 +102,7 @@ DesktopApp::DesktopApp(app::AppState& state, DesktopPaths paths)
 DesktopApp::~DesktopApp() {
   // The desktop first: its shutdown and thread stop may still talk to the view and the tray.
   desktop_.reset();
+  editors_.reset();
   view_.reset();
   dialog_.reset();
 }
@@ -89,6 +112,15 @@ bool DesktopApp::Start(const std::vector<std::string>& args) { return desktop_->
 void DesktopApp::Initialise() {
   dialog_->setWindowIcon(TrayIconPicture(app::kIconNoKeyboard, paths_.program.SkinFolder()));
   desktop_->Initialise();
+}
+
+void DesktopApp::OpenKeyEditor(const app::KeyEditorRequest& request) {
+  // The editor opens beside the key button that asked for it.
+  QRect button;
+  if (const QWidget* key = controls::FindControl<QWidget>(*dialog_, request.control)) {
+    button = QRect(key->mapToGlobal(QPoint(0, 0)), key->size());
+  }
+  editors_->OpenKeyEditor(request, button);
 }
 
 void DesktopApp::Post(app::UiTask task) {

@@ -18,6 +18,7 @@
 #include "platform/paths.h"
 #include "platform/preferences.h"
 #include "storage/language.h"
+#include "ui/editor_dialogs.h"
 #include "ui/main_dialog.h"
 #include "ui/qt_view.h"
 #include "ui/tray_icon.h"
@@ -50,6 +51,10 @@ class DesktopApp final : public QObject {
   QtTray& tray() { return *tray_; }
   app::Desktop& desktop() { return *desktop_; }
   const model::TextLookup& texts() const { return *texts_; }
+  // What the window's View::OpenKeyEditor does: the key editor, modal, beside the key's button.
+  void OpenKeyEditor(const app::KeyEditorRequest& request);
+  // The key editor, profile manager and update dialog the window opens.
+  EditorDialogs& editors() { return *editors_; }
 
  signals:
   // The shutdown sequence has run; the event loop may end.
@@ -66,6 +71,8 @@ class DesktopApp final : public QObject {
   std::unique_ptr<QtView> view_;
   std::unique_ptr<QtTray> tray_;
   std::unique_ptr<app::Desktop> desktop_;
+  // Made after the desktop, whose window host they use; gone before the main dialog, their parent.
+  std::unique_ptr<EditorDialogs> editors_;
 };
 
 }  // namespace keysmith::ui

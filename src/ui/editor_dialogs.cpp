@@ -26,7 +26,7 @@ KeyEditorDialog& EditorDialogs::keyEditor() {
     keyEditor_ = std::make_unique<KeyEditorDialog>(
         app::KeyEditorEnv{env_.state, env_.host, env_.texts, env_.preferences, launcher_,
                           SteadyMilliseconds},
-        env_.program.HelpFile(), parent_);
+        env_.program.folder, env_.program.HelpFile(), parent_);
   }
   return *keyEditor_;
 }
@@ -36,7 +36,7 @@ ProfileManagerDialog& EditorDialogs::profileManager() {
     profileManager_ = std::make_unique<ProfileManagerDialog>(
         app::ProfileManagerEnv{env_.texts, env_.preferences, env_.host, env_.user,
                                env_.program.ColourTemplateFile()},
-        parent_);
+        env_.program.folder, parent_);
   }
   return *profileManager_;
 }
@@ -46,7 +46,7 @@ UpdateDialogWindow& EditorDialogs::updateDialog() {
     updateDialog_ = std::make_unique<UpdateDialogWindow>(
         app::UpdateDialogEnv{env_.state, env_.texts, env_.preferences, launcher_,
                              env_.program.PackageFolder()},
-        parent_);
+        env_.program.folder, parent_);
   }
   return *updateDialog_;
 }

@@ -5,23 +5,22 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QGuiApplication>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
-#include <QPushButton>
 #include <QScreen>
 #include <QTableWidget>
 #include <QTimer>
 #include <QUrl>
-#include <QVBoxLayout>
 
 #include "model/keys.h"
 #include "model/macro.h"
 #include "model/utf16.h"
+#include "controls/color_static.h"
 #include "ui/key_events.h"
+#include "ui/skinned_window.h"
 
 namespace keysmith::ui {
 
@@ -33,81 +32,95 @@ constexpr int kActionColumnWidth = 170;
 
 }  // namespace
 
-KeyEditorDialog::KeyEditorDialog(app::KeyEditorEnv env, std::filesystem::path helpFile,
-                                 QWidget* parent)
-    : QDialog(parent), editor_(view_, env), texts_(env.texts), helpFile_(std::move(helpFile)) {
+KeyEditorDialog::KeyEditorDialog(app::KeyEditorEnv env, const std::filesystem::path& programFolder,
+                                 std::filesystem::path helpFile, QWidget* parent)
+    : controls::SkinnedDialog(programFolder, parent), editor_(view_, env), texts_(env.texts), helpFile_(std::move(helpFile)) {
   setObjectName(QStringLiteral("KeyEditor"));
-  Build();
+  Build(programFolder);
   qApp->installEventFilter(this);
 }
 
-void KeyEditorDialog::Build() {
-  auto* layout = new QVBoxLayout(this);
-  const auto button = [&](app::ControlId id, QLayout* into) {
-    auto* b = new QPushButton(this);
-    b->setAutoDefault(false);
-    b->setObjectName(QStringLiteral("c%1").arg(id));
-    view_.Add(id, b);
-    into->addWidget(b);
-    connect(b, &QPushButton::clicked, this, [this, id] { Command(id); });
+void KeyEditorDialog::Build(const std::filesystem::path& programFolder) {
+  LoadEditorSkin(*this, programFolder, "Composite.ini");
+  // One image set per page, each showing only that page's controls; G9's macro page has its own.
+  const char* const sets[kPageSets][4] = {
+      {"Skins/key_normal.jpg", "Skins/key_over.jpg", "Skins/key_down.jpg", "Skins/key_normal.jpg"},
+      {"Skins/macro_normal.jpg", "Skins/macro_over.jpg", "Skins/macro_down.jpg",
+       "Skins/macro_disable.jpg"},
+      {"Skins/media_normal.jpg", "Skins/media_over.jpg", "Skins/media_down.jpg",
+       "Skins/media_normal.jpg"},
+      {"Skins/function_normal.jpg", "Skins/function_over.jpg", "Skins/function_down.jpg",
+       "Skins/function_normal.jpg"},
+      {"Skins/macro2_normal.jpg", "Skins/macro2_over.jpg", "Skins/macro2_down.jpg",
+       "Skins/macro2_disable.jpg"}};
+  for (int i = 0; i < kPageSets; ++i) {
+    const auto& set = sets[i];
+    pageImages_[static_cast<std::size_t>(i)] = Images().States(set[0], set[1], set[2], set[3], set[0]);
+  }
+  const controls::StateImages& first = pageImages_[0];
+
+  const auto button = [&](app::ControlId id, const char* key) {
+    controls::CPngButton* b = AddSkinnedButton(*this, view_, id, key, first);
+    skinnedButtons_.push_back(b);
+    connect(b, &QAbstractButton::clicked, this, [this, id] { Command(id); });
     return b;
   };
-  const auto label = [&](app::ControlId id, QLayout* into) {
-    auto* l = new QLabel(this);
-    view_.Add(id, l);
-    into->addWidget(l);
-    return l;
+  const auto label = [&](app::ControlId id, const char* key) {
+    return AddSkinLabel(*this, view_, id, key);
   };
-  const auto combo = [&](app::ControlId id, QLayout* into) {
+  const auto combo = [&](app::ControlId id, const char* key) {
     auto* c = new QComboBox(this);
-    c->setObjectName(QStringLiteral("c%1").arg(id));
-    view_.Add(id, c);
-    into->addWidget(c);
+    PlaceSkinControl(*this, view_, id, key, c);
     return c;
   };
-  const auto check = [&](app::ControlId id, QLayout* into) {
+  const auto check = [&](app::ControlId id, const char* key) {
     auto* c = new QCheckBox(this);
-    c->setObjectName(QStringLiteral("c%1").arg(id));
-    view_.Add(id, c);
-    into->addWidget(c);
+    PlaceSkinControl(*this, view_, id, key, c);
     connect(c, &QCheckBox::clicked, this, [this, id] { Command(id); });
     return c;
   };
 
-  label(k::kTitleLabel, layout);
-  auto* views = new QHBoxLayout;
-  for (app::ControlId id : {k::kViewSingle, k::kViewMacro, k::kViewMedia, k::kViewFunction}) {
-    button(id, views)->setCheckable(true);
+  // Decoration: the title mark and the bar that lights under the current view. The mouse goes
+  // through them to the background, which drags the window.
+  const struct {
+    app::ControlId id;
+    const char* key;
+  } decorations[] = {{kTitleMark, "CONTROL_TITLE"}, {kPageBar, "CONTROL_MASK"}};
+  for (const auto& d : decorations) {
+    controls::CPngButton* b = AddSkinnedButton(*this, view_, d.id, d.key, first);
+    b->setAttribute(Qt::WA_TransparentForMouseEvents);
+    skinnedButtons_.push_back(b);
   }
-  layout->addLayout(views);
+  label(k::kTitleLabel, "KEY_SETTING");
+  const struct {
+    app::ControlId id;
+    const char* key;
+  } views[] = {{k::kViewSingle, "CONTROL_KEY"},
+               {k::kViewMacro, "CONTROL_MACRO"},
+               {k::kViewMedia, "CONTROL_MEDIA"},
+               {k::kViewFunction, "CONTROL_FUNCTION"}};
+  for (const auto& v : views) button(v.id, v.key);
 
   // Single key or pointer function.
-  label(k::kSingleLabel, layout);
-  auto* keyRow = new QHBoxLayout;
-  check(k::kKeyboardChoice, keyRow);
-  label(k::kKeyboardLabel, keyRow);
+  label(k::kSingleLabel, "TISHI_SINGLE_STATIC");
+  check(k::kKeyboardChoice, "FUNC_KEY_RADIO_KB");
+  label(k::kKeyboardLabel, "FUNC_KEY_RADIO_KB_STATIC");
   auto* keyName = new QLineEdit(this);
   keyName->setReadOnly(true);
-  keyName->setObjectName(QStringLiteral("c%1").arg(k::kKeyName));
-  view_.Add(k::kKeyName, keyName);
-  keyRow->addWidget(keyName);
-  button(k::kClear, keyRow)->setText(QStringLiteral("✕"));
-  button(k::kOnScreenKeyboard, keyRow)->setText(QStringLiteral("⌨"));
-  layout->addLayout(keyRow);
-  auto* pointerRow = new QHBoxLayout;
-  check(k::kPointerChoice, pointerRow);
-  label(k::kPointerLabel, pointerRow);
-  auto* pointers = combo(k::kPointerList, pointerRow);
+  keyName->setAlignment(Qt::AlignCenter);
+  PlaceSkinControl(*this, view_, k::kKeyName, "FUNC_KEY_INPUT", keyName);
+  button(k::kClear, "CONTROL_CLEAR");
+  button(k::kOnScreenKeyboard, "CONTROL_OSK");
+  check(k::kPointerChoice, "FUNC_KEY_RADIO_MOU");
+  label(k::kPointerLabel, "FUNC_KEY_RADIO_MOU_STATIC");
+  auto* pointers = combo(k::kPointerList, "FUNC_KEY_COMBO_MOU");
   connect(pointers, &QComboBox::activated, this, [this](int i) { editor_.OnPointerSelected(i); });
-  layout->addLayout(pointerRow);
 
   // Macro.
-  auto* macroRow = new QHBoxLayout;
-  label(k::kMacroLabel, macroRow);
-  auto* macros = combo(k::kMacroList, macroRow);
+  label(k::kMacroLabel, "MARCO_NAME_SETTING");
+  auto* macros = combo(k::kMacroList, "FUNC_MACRO_LIST");
   macros->setEditable(true);
   macros->setInsertPolicy(QComboBox::NoInsert);
-  macros->setMinimumWidth(200);
   connect(macros, &QComboBox::activated, this, [this](int i) { editor_.OnMacroSelected(i); });
   connect(macros->lineEdit(), &QLineEdit::editingFinished, this, [this, macros] {
     if (view_.updating()) return;
@@ -118,12 +131,10 @@ void KeyEditorDialog::Build() {
     }
     editor_.OnMacroNameEdited(text);
   });
-  button(k::kAddMacro, macroRow)->setText(QStringLiteral("+"));
-  button(k::kDeleteMacro, macroRow)->setText(QStringLiteral("−"));
-  layout->addLayout(macroRow);
+  button(k::kAddMacro, "FUNC_MACRO_ADD");
+  button(k::kDeleteMacro, "FUNC_MACRO_DELETE");
 
   actions_ = new QTableWidget(0, 3, this);
-  actions_->setObjectName(QStringLiteral("c%1").arg(k::kActionList));
   actions_->setSelectionBehavior(QAbstractItemView::SelectRows);
   actions_->setSelectionMode(QAbstractItemView::SingleSelection);
   actions_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -134,73 +145,52 @@ void KeyEditorDialog::Build() {
        ToQString(texts_.Text(model::kTextSection, "MACRO_DELAY_MS"))});
   for (int c = 0; c < 3; ++c) actions_->setColumnWidth(c, kActionColumnWidth);
   actions_->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft);
-  actions_->setMinimumWidth(3 * kActionColumnWidth + 24);
-  view_.Add(k::kActionList, actions_);
-  layout->addWidget(actions_);
+  PlaceSkinControl(*this, view_, k::kActionList, "FUNC_MACRO_LIST2", actions_);
   connect(actions_, &QTableWidget::itemSelectionChanged, this, [this] {
     if (!view_.updating()) editor_.OnActionSelected(actions_->currentRow());
   });
   connect(actions_, &QTableWidget::cellClicked, this, &KeyEditorDialog::OnCellClicked);
 
-  auto* actionRow = new QHBoxLayout;
-  for (app::ControlId id : {k::kRecord, k::kDeleteAction, k::kClearActions, k::kMoveTop, k::kMoveUp,
-                            k::kMoveDown, k::kMoveBottom}) {
-    button(id, actionRow);
-  }
-  view_.As<QPushButton>(k::kDeleteAction)->setText(QStringLiteral("✕"));
-  view_.As<QPushButton>(k::kClearActions)->setText(QStringLiteral("∅"));
-  view_.As<QPushButton>(k::kMoveTop)->setText(QStringLiteral("⇈"));
-  view_.As<QPushButton>(k::kMoveUp)->setText(QStringLiteral("↑"));
-  view_.As<QPushButton>(k::kMoveDown)->setText(QStringLiteral("↓"));
-  view_.As<QPushButton>(k::kMoveBottom)->setText(QStringLiteral("⇊"));
-  layout->addLayout(actionRow);
+  const struct {
+    app::ControlId id;
+    const char* key;
+  } actionButtons[] = {{k::kRecord, "FUNC_MACRO_RECORD"},       {k::kDeleteAction, "FUNC_MACRO_DELETE2"},
+                       {k::kClearActions, "FUNC_MACRO_CLEAR"},  {k::kMoveTop, "FUNC_MACRO_UP_TOP"},
+                       {k::kMoveUp, "FUNC_MACRO_UP"},           {k::kMoveDown, "FUNC_MACRO_DOWN"},
+                       {k::kMoveBottom, "FUNC_MACRO_DOWN_BOTTOM"}};
+  for (const auto& a : actionButtons) button(a.id, a.key);
 
-  auto* optionRow = new QHBoxLayout;
-  check(k::kRecordDelays, optionRow);
-  label(k::kRecordDelaysLabel, optionRow);
-  optionRow->addStretch();
-  label(k::kRepeatLabel, optionRow);
+  check(k::kRecordDelays, "FUNC_MACRO_RECORD_DELAY");
+  label(k::kRecordDelaysLabel, "FUNC_MACRO_RECORD_DELAY2");
+  label(k::kRepeatLabel, "FUNC_MACRO_CYCLES_PROMPT")->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   auto* repeat = new QLineEdit(this);
-  repeat->setObjectName(QStringLiteral("c%1").arg(k::kRepeatCount));
-  repeat->setMaximumWidth(60);
-  view_.Add(k::kRepeatCount, repeat);
-  optionRow->addWidget(repeat);
+  PlaceSkinControl(*this, view_, k::kRepeatCount, "FUNC_MACRO_CYCLES", repeat);
   connect(repeat, &QLineEdit::editingFinished, this, [this, repeat] {
     if (!view_.updating()) editor_.OnRepeatCountEdited(repeat->text().toStdString());
   });
-  layout->addLayout(optionRow);
 
-  auto* memoryRow = new QHBoxLayout;
   auto* gauge = new QProgressBar(this);
   gauge->setTextVisible(false);
-  gauge->setMaximumWidth(160);
-  view_.Add(k::kMemoryGauge, gauge);
-  memoryRow->addWidget(gauge);
-  label(k::kMemoryLabel, memoryRow);
-  layout->addLayout(memoryRow);
+  PlaceSkinControl(*this, view_, k::kMemoryGauge, "CONTROL_MEMORY_GAUGE", gauge);
+  label(k::kMemoryLabel, "CONTROL_MEMORY_STATIC")->SetFontHeight(12);
 
   // Media key and function key.
-  label(k::kMediaLabel, layout);
-  auto* media = combo(k::kMediaList, layout);
+  label(k::kMediaLabel, "MEDIA_SETTING_TISHI");
+  auto* media = combo(k::kMediaList, "FUNC_MEDIA_SELECT");
   connect(media, &QComboBox::activated, this, [this](int i) { editor_.OnMediaSelected(i); });
-  label(k::kFunctionLabel, layout);
-  auto* functions = combo(k::kFunctionList, layout);
+  label(k::kFunctionLabel, "FUNCTION_KEY_SETTING_TISHI");
+  auto* functions = combo(k::kFunctionList, "FUNC_FUNCTION_SELECT");
   connect(functions, &QComboBox::activated, this, [this](int i) { editor_.OnFunctionSelected(i); });
 
-  layout->addStretch();
-  auto* bottom = new QHBoxLayout;
-  bottom->addStretch();
-  button(k::kOk, bottom);
-  button(k::kCancel, bottom);
-  button(k::kApply, bottom)->setText(ToQString(texts_.Text(model::kTextSection, "PROFILE_APPLY")));
-  layout->addLayout(bottom);
+  button(k::kOk, "CONTROL_OK");
+  button(k::kCancel, "CONTROL_CANCEL");
+  button(k::kApply, "CONTROL2_APPLY")->setText(ToQString(texts_.Text(model::kTextSection, "PROFILE_APPLY")));
   setWindowTitle(ToQString(texts_.Text(model::kTextSection, "KEY_SETTING_TISHI")));
 }
 
 void KeyEditorDialog::Prepare(const app::KeyEditorRequest& request, const QRect& button) {
   editor_.Open(request);
   SyncViewButtons();
-  adjustSize();
   Place(request.isG9 ? QRect() : button);
 }
 
@@ -214,7 +204,7 @@ void KeyEditorDialog::Place(const QRect& button) {
   if (screen == nullptr) screen = QGuiApplication::primaryScreen();
   if (screen == nullptr) return;
   const QRect area = screen->geometry();
-  const QSize size = frameGeometry().size().expandedTo(sizeHint());
+  const QSize size = frameGeometry().size();
   if (button.isEmpty()) {
     move(area.center() - QPoint(size.width() / 2, size.height() / 2));
     return;
@@ -236,6 +226,13 @@ void KeyEditorDialog::SyncViewButtons() {
   const app::ControlId shown = k::kViewSingle + static_cast<int>(editor_.view());
   for (app::ControlId id : {k::kViewSingle, k::kViewMacro, k::kViewMedia, k::kViewFunction}) {
     view_.SetPressedLook(id, id == shown);
+  }
+  // Every button takes its pictures from the shown page's image set.
+  const int page = editor_.macroOnly() ? kPageSets - 1 : static_cast<int>(editor_.view());
+  if (page == page_) return;
+  page_ = page;
+  for (controls::CPngButton* b : skinnedButtons_) {
+    b->SetImages(b->ImageOrigin().x(), b->ImageOrigin().y(), pageImages_[static_cast<std::size_t>(page)]);
   }
 }
 
@@ -308,7 +305,7 @@ bool KeyEditorDialog::eventFilter(QObject* watched, QEvent* event) {
       if (key && editor_.OnKeyEvent(*key)) return true;
     }
   }
-  return QDialog::eventFilter(watched, event);
+  return controls::SkinnedDialog::eventFilter(watched, event);
 }
 
 void KeyEditorDialog::keyPressEvent(QKeyEvent* event) {
@@ -321,14 +318,14 @@ void KeyEditorDialog::keyPressEvent(QKeyEvent* event) {
         QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(helpFile_.string())));
       }
       return;
-    default: QDialog::keyPressEvent(event);
+    default: controls::SkinnedDialog::keyPressEvent(event);
   }
 }
 
 void KeyEditorDialog::closeEvent(QCloseEvent* event) {
   CloseCellEditor();
   editor_.Close();
-  QDialog::closeEvent(event);
+  controls::SkinnedDialog::closeEvent(event);
 }
 
 void KeyEditorDialog::reject() {
@@ -337,7 +334,7 @@ void KeyEditorDialog::reject() {
     editor_.Close();
     return;
   }
-  QDialog::reject();
+  controls::SkinnedDialog::reject();
 }
 
 }  // namespace keysmith::ui

@@ -4,7 +4,10 @@
 // open it takes the key events of all its widgets first, which is how keys are captured and
 // recorded on a Linux desktop.
 
-#include <QDialog>
+#include <array>
+#include <vector>
+
+#include "controls/skinned_dialog.h"
 #include <QRect>
 #include <filesystem>
 
@@ -12,14 +15,23 @@
 #include "ui/qt_dialog_view.h"
 
 class QTableWidget;
+namespace keysmith::controls {
+class CPngButton;
+}
 
 namespace keysmith::ui {
 
-class KeyEditorDialog : public QDialog {
+class KeyEditorDialog : public controls::SkinnedDialog {
   Q_OBJECT
  public:
-  // `helpFile` opens on F1 (empty: F1 does nothing).
-  KeyEditorDialog(app::KeyEditorEnv env, std::filesystem::path helpFile, QWidget* parent = nullptr);
+  // The skin comes from Skins/Composite.ini under `programFolder`; `helpFile` opens on F1
+  // (empty: F1 does nothing).
+  KeyEditorDialog(app::KeyEditorEnv env, const std::filesystem::path& programFolder,
+                  std::filesystem::path helpFile, QWidget* parent = nullptr);
+
+  // The decoration buttons: the title mark and the bar under the view buttons.
+  static constexpr app::ControlId kTitleMark = 1033;
+  static constexpr app::ControlId kPageBar = 1131;
 
   // Fills the dialog for the key of `request` and places it beside `button` (screen coordinates;
   // an empty rectangle or G9 centres it on the screen). Show() or exec() it afterwards.
@@ -41,7 +53,7 @@ class KeyEditorDialog : public QDialog {
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  void Build();
+  void Build(const std::filesystem::path& programFolder);
   void Command(app::ControlId id);
   void SyncViewButtons();
   void OnCellClicked(int row, int column);
@@ -53,6 +65,11 @@ class KeyEditorDialog : public QDialog {
   app::KeyEditor editor_;
   const model::TextLookup& texts_;
   std::filesystem::path helpFile_;
+  // Image sets: single key, macro, media, function, and the macro page of G9.
+  static constexpr int kPageSets = 5;
+  std::array<controls::StateImages, kPageSets> pageImages_;
+  std::vector<controls::CPngButton*> skinnedButtons_;
+  int page_ = 0;
   QTableWidget* actions_ = nullptr;
   QWidget* cellEditor_ = nullptr;
   int cellRow_ = -1;

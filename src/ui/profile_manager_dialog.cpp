@@ -1,21 +1,25 @@
 #include "ui/profile_manager_dialog.h"
 
-#include <QHBoxLayout>
 #include <QHeaderView>
-#include <QPushButton>
 #include <QTableWidget>
-#include <QVBoxLayout>
 
 #include "controls/report_ctrl.h"
+#include "ui/skinned_window.h"
 
 namespace keysmith::ui {
 
 namespace pm = app::pmctl;
 
-ProfileManagerDialog::ProfileManagerDialog(app::ProfileManagerEnv env, QWidget* parent)
-    : QDialog(parent), manager_(view_, env) {
+ProfileManagerDialog::ProfileManagerDialog(app::ProfileManagerEnv env,
+                                           const std::filesystem::path& programFolder,
+                                           QWidget* parent)
+    : controls::SkinnedDialog(programFolder, parent), manager_(view_, env) {
   setObjectName(QStringLiteral("ProfileManager"));
-  auto* layout = new QVBoxLayout(this);
+  LoadEditorSkin(*this, programFolder, "Profile.ini");
+  // The disabled look is the pressed picture, the checked look the normal one.
+  const controls::StateImages images =
+      Images().States("Skins/Profile_normal.jpg", "Skins/Profile_over.jpg", "Skins/Profile_down.jpg",
+                      "Skins/Profile_down.jpg", "Skins/Profile_normal.jpg");
   // The list of the skinned control kit: fixed headers, grid lines, single-check boxes.
   list_ = new controls::CReportCtrl(this);
   for (int c = 0; c < 3; ++c) {
@@ -30,9 +34,7 @@ ProfileManagerDialog::ProfileManagerDialog(app::ProfileManagerEnv env, QWidget* 
   list_->setSelectionBehavior(QAbstractItemView::SelectRows);
   list_->setSelectionMode(QAbstractItemView::SingleSelection);
   list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  list_->setMinimumSize(440, 180);
-  view_.Add(pm::kList, list_);
-  layout->addWidget(list_);
+  PlaceSkinControl(*this, view_, pm::kList, "PROGRAM_LIST", list_);
   connect(list_, &controls::CReportCtrl::checkChanged, this, [this](int row, bool checked) {
     if (!view_.updating()) manager_.OnRowChecked(row, checked);
   });
@@ -40,29 +42,26 @@ ProfileManagerDialog::ProfileManagerDialog(app::ProfileManagerEnv env, QWidget* 
     if (!view_.updating()) manager_.OnRowSelected(list_->currentRow());
   });
 
-  auto* rowButtons = new QHBoxLayout;
-  auto* bottom = new QHBoxLayout;
-  const auto button = [&](app::ControlId id, const QString& text, QHBoxLayout* into) {
-    auto* b = new QPushButton(text, this);
-    b->setAutoDefault(false);
-    b->setObjectName(QStringLiteral("c%1").arg(id));
-    view_.Add(id, b);
-    into->addWidget(b);
-    connect(b, &QPushButton::clicked, this, [this, id] { manager_.OnCommand(id); });
-  };
   const auto text = [&](std::string_view key) {
     return ToQString(env.texts.Text(model::kTextSection, key));
   };
-  button(pm::kAdd, QStringLiteral("+"), rowButtons);
-  button(pm::kLoad, QStringLiteral("…"), rowButtons);
-  button(pm::kDelete, QStringLiteral("−"), rowButtons);
-  rowButtons->addStretch();
-  layout->addLayout(rowButtons);
-  bottom->addStretch();
-  button(pm::kOk, text("PROFILE_OK"), bottom);
-  button(pm::kCancel, text("PROFILE_CANCLE"), bottom);
-  button(pm::kApply, text("PROFILE_APPLY"), bottom);
-  layout->addLayout(bottom);
+  // The pictures carry no captions: the language file's where it has them, signs otherwise.
+  const struct {
+    app::ControlId id;
+    const char* key;
+    QString caption;
+  } buttons[] = {{pm::kAdd, "FUNC_ADD", QStringLiteral("+")},
+                 {pm::kLoad, "FUNC_LOAD", QStringLiteral("…")},
+                 {pm::kDelete, "FUNC_DELETE", QStringLiteral("−")},
+                 {pm::kOk, "CONTROL_OK", text("PROFILE_OK")},
+                 {pm::kCancel, "CONTROL_CANCEL", text("PROFILE_CANCLE")},
+                 {pm::kApply, "CONTROL2_APPLY", text("PROFILE_APPLY")}};
+  for (const auto& b : buttons) {
+    const app::ControlId id = b.id;
+    controls::CPngButton* button = AddSkinnedButton(*this, view_, id, b.key, images);
+    button->setText(b.caption);
+    connect(button, &QAbstractButton::clicked, this, [this, id] { manager_.OnCommand(id); });
+  }
 }
 
 int ProfileManagerDialog::Run() {

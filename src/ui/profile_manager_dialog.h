@@ -2,7 +2,9 @@
 // The profile manager's window: the profile list with its check boxes and the add, load, delete,
 // OK, Cancel and Apply buttons, over app::ProfileManager.
 
-#include <QDialog>
+#include <filesystem>
+
+#include "controls/skinned_dialog.h"
 
 #include "app/profile_manager.h"
 #include "ui/qt_dialog_view.h"
@@ -13,10 +15,12 @@ class CReportCtrl;
 
 namespace keysmith::ui {
 
-class ProfileManagerDialog : public QDialog {
+class ProfileManagerDialog : public controls::SkinnedDialog {
   Q_OBJECT
  public:
-  ProfileManagerDialog(app::ProfileManagerEnv env, QWidget* parent = nullptr);
+  // The skin comes from Skins/Profile.ini under `programFolder`.
+  ProfileManagerDialog(app::ProfileManagerEnv env, const std::filesystem::path& programFolder,
+                       QWidget* parent = nullptr);
 
   // Fills the list from the keyboard's active profile; show() or exec() it afterwards.
   void Prepare() { manager_.Open(); }

@@ -9,6 +9,8 @@
 #include <QProgressBar>
 #include <QTableWidget>
 
+#include "controls/png_button.h"
+
 namespace keysmith::ui {
 
 QString ToQString(std::string_view text) {
@@ -40,7 +42,11 @@ void QtDialogView::SetEnabled(app::ControlId id, bool enabled) {
 
 void QtDialogView::SetChecked(app::ControlId id, bool checked) {
   Updating guard(updating_);
-  if (auto* b = As<QAbstractButton>(id)) b->setChecked(checked);
+  if (auto* skinned = As<controls::CPngButton>(id)) {
+    skinned->SetCheck(checked);
+  } else if (auto* b = As<QAbstractButton>(id)) {
+    b->setChecked(checked);
+  }
 }
 
 void QtDialogView::SetText(app::ControlId id, std::string_view text) {
@@ -53,12 +59,18 @@ void QtDialogView::SetText(app::ControlId id, std::string_view text) {
 }
 
 void QtDialogView::SetTooltip(app::ControlId id, std::string_view text) {
-  if (QWidget* w = Widget(id)) w->setToolTip(ToQString(text));
+  if (auto* skinned = As<controls::CPngButton>(id)) {
+    skinned->SetToolTip(ToQString(text), true);
+  } else if (QWidget* w = Widget(id)) {
+    w->setToolTip(ToQString(text));
+  }
 }
 
 void QtDialogView::SetPressedLook(app::ControlId id, bool pressed) {
   Updating guard(updating_);
-  if (auto* b = As<QAbstractButton>(id)) {
+  if (auto* skinned = As<controls::CPngButton>(id)) {
+    skinned->SetPressedLook(pressed);
+  } else if (auto* b = As<QAbstractButton>(id)) {
     b->setCheckable(true);
     b->setChecked(pressed);
   }

@@ -1,39 +1,42 @@
 #include "ui/update_dialog_window.h"
 
-#include <QGridLayout>
-#include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
+
+#include "controls/color_static.h"
+#include "ui/skinned_window.h"
 
 namespace keysmith::ui {
 
 namespace ud = app::udctl;
 
-UpdateDialogWindow::UpdateDialogWindow(app::UpdateDialogEnv env, QWidget* parent)
-    : QDialog(parent), dialog_(view_, std::move(env)) {
+UpdateDialogWindow::UpdateDialogWindow(app::UpdateDialogEnv env,
+                                       const std::filesystem::path& programFolder, QWidget* parent)
+    : controls::SkinnedDialog(programFolder, parent), dialog_(view_, std::move(env)) {
   setObjectName(QStringLiteral("UpdateDialog"));
-  auto* layout = new QGridLayout(this);
-  auto* caption = new QLabel(this);
-  view_.Add(ud::kCaption, caption);
-  layout->addWidget(caption, 0, 0, 1, 4);
+  LoadEditorSkin(*this, programFolder, "UpdateDlg.ini");
+  // One picture for the normal look, the other for every other.
+  const controls::StateImages images =
+      Images().States("Skins/update_normal.jpg", "Skins/update_over.jpg", "Skins/update_over.jpg",
+                      "Skins/update_over.jpg", "Skins/update_over.jpg");
+  AddSkinLabel(*this, view_, ud::kCaption, "CONTROL_UPStatic")->setWordWrap(true);
   // The chosen program stays in view, so the user sees what "更新" will start.
   auto* path = new QLineEdit(this);
   path->setReadOnly(true);
-  path->setMinimumWidth(360);
-  view_.Add(ud::kProgramPath, path);
-  layout->addWidget(path, 1, 0, 1, 3);
-  const auto button = [&](app::ControlId id, const char* text, int row, int column) {
-    auto* b = new QPushButton(QString::fromUtf8(text), this);
-    b->setAutoDefault(false);
-    b->setObjectName(QStringLiteral("c%1").arg(id));
-    view_.Add(id, b);
-    layout->addWidget(b, row, column);
-    connect(b, &QPushButton::clicked, this, [this, id] { dialog_.OnCommand(id); });
-  };
-  button(ud::kOpen, "Open", 1, 3);
-  button(ud::kUpdate, "更新", 2, 1);
-  button(ud::kCancelUpdate, "取消更新", 2, 2);
-  button(ud::kBackup, "备份", 2, 3);
+  PlaceSkinControl(*this, view_, ud::kProgramPath, "CONTROL_UPCombox", path);
+  const struct {
+    app::ControlId id;
+    const char* key;
+    const char* caption;
+  } buttons[] = {{ud::kOpen, "CONTROL_OPENButton", "Open"},
+                 {ud::kUpdate, "CONTROL_UPButton", "更新"},
+                 {ud::kCancelUpdate, "CONTROL_CUPButton", "取消更新"},
+                 {ud::kBackup, "CONTROL_BACKUPButton", "备份"}};
+  for (const auto& b : buttons) {
+    const app::ControlId id = b.id;
+    controls::CPngButton* button = AddSkinnedButton(*this, view_, id, b.key, images);
+    button->setText(QString::fromUtf8(b.caption));
+    connect(button, &QAbstractButton::clicked, this, [this, id] { dialog_.OnCommand(id); });
+  }
 }
 
 int UpdateDialogWindow::Run() {

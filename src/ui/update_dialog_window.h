@@ -2,17 +2,21 @@
 // The update and backup dialog's window over app::UpdateDialog: the chosen update program, and
 // the update, cancel-update, open and backup buttons with their fixed captions.
 
-#include <QDialog>
+#include <filesystem>
+
+#include "controls/skinned_dialog.h"
 
 #include "app/update_dialog.h"
 #include "ui/qt_dialog_view.h"
 
 namespace keysmith::ui {
 
-class UpdateDialogWindow : public QDialog {
+class UpdateDialogWindow : public controls::SkinnedDialog {
   Q_OBJECT
  public:
-  UpdateDialogWindow(app::UpdateDialogEnv env, QWidget* parent = nullptr);
+  // The skin comes from Skins/UpdateDlg.ini under `programFolder`.
+  UpdateDialogWindow(app::UpdateDialogEnv env, const std::filesystem::path& programFolder,
+                     QWidget* parent = nullptr);
 
   void Prepare() { dialog_.Open(); }
   int Run();

@@ -3,13 +3,14 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
 #include <gtest/gtest.h>
 
 #include "app/apply.h"
 #include "app/editor_fixture.h"
+#include "controls/png_button.h"
+#include "storage/skin.h"
 #include "support/keyboard_test_helpers.h"
 #include "support/run_command.h"
 
@@ -59,7 +60,7 @@ class KeyEditorDialogTest : public EditorTest {
 
   ui::KeyEditorDialog dialog{app::KeyEditorEnv{host.appState, host, texts, preferences, launcher,
                                                [this] { return now; }},
-                             {}};
+                             std::filesystem::path(KEYSMITH_BINARY_DIR), {}};
   std::uint64_t now = 1000;
 };
 
@@ -109,8 +110,12 @@ TEST_F(KeyEditorDialogTest, ViewButtonsShowTheirControlsAndStayPressed) {
   EXPECT_TRUE(dialog.control(k::kMediaList)->isVisible());
   EXPECT_FALSE(dialog.control(k::kKeyName)->isVisible());
   Click(k::kViewMedia);  // the view already shown: stays shown and pressed
-  EXPECT_TRUE(dialog.view().As<QPushButton>(k::kViewMedia)->isChecked());
-  EXPECT_FALSE(dialog.view().As<QPushButton>(k::kViewSingle)->isChecked());
+  const auto pressed = [this](app::ControlId id) {
+    return dialog.view().As<controls::CPngButton>(id)->CurrentLook() ==
+           controls::CPngButton::Look::pressed;
+  };
+  EXPECT_TRUE(pressed(k::kViewMedia));
+  EXPECT_FALSE(pressed(k::kViewSingle));
   auto* media = dialog.view().As<QComboBox>(k::kMediaList);
   EXPECT_EQ(media->count(), 18);
   Click(k::kCancel);
@@ -176,6 +181,68 @@ TEST_F(KeyEditorDialogTest, ARecordedMacroEndsUpInTheKeyboard) {
             "{\"key\": \"I\", \"direction\": \"up\", \"delay\": 0}]}\n");
   const auto keys = RunKeysmithctl("--simulate='" + state.string() + "' keys --json");
   EXPECT_EQ(keys.out, "{\"profile\": 0, \"keys\": [{\"key\": \"A\", \"function\": \"macro:1\"}]}\n");
+}
+
+}  // namespace
+}  // namespace keysmith::test
+
+namespace keysmith::test {
+namespace {
+
+// Every control sits where Composite.ini puts it, and the buttons show the shown page's pictures.
+TEST_F(KeyEditorDialogTest, ControlsSitOnTheSkinAndShowTheShownPagesPictures) {
+  const std::filesystem::path skin = std::filesystem::path(KEYSMITH_BINARY_DIR) / "Skins";
+  const struct {
+    app::ControlId id;
+    const char* key;
+  } placed[] = {{k::kViewSingle, "CONTROL_KEY"},    {k::kViewFunction, "CONTROL_FUNCTION"},
+                {k::kClear, "CONTROL_CLEAR"},       {k::kRecord, "FUNC_MACRO_RECORD"},
+                {k::kMoveBottom, "FUNC_MACRO_DOWN_BOTTOM"}, {k::kApply, "CONTROL2_APPLY"},
+                {k::kKeyName, "FUNC_KEY_INPUT"},    {k::kActionList, "FUNC_MACRO_LIST2"},
+                {k::kRepeatCount, "FUNC_MACRO_CYCLES"}, {k::kMemoryGauge, "CONTROL_MEMORY_GAUGE"},
+                {k::kTitleLabel, "KEY_SETTING"}};
+  for (const auto& c : placed) {
+    const storage::Placement p = storage::ReadPlacement(skin / "Composite.ini", "BUTTONINFO", c.key);
+    ASSERT_NE(p.x, 1) << c.key;  // the key is in the skin
+    EXPECT_EQ(dialog.control(c.id)->geometry(), QRect(p.x, p.y, p.width, p.height)) << c.key;
+  }
+  EXPECT_EQ(dialog.size(), QImage(QString::fromStdString((skin / "composite_bg.jpg").string())).size());
+
+  // The bar under the view buttons lights the page's own view; the disabled pictures differ
+  // between the sets too (G9 disables the other views).
+  const struct {
+    app::ControlId view;
+    bool g9;
+    const char* normal;
+    const char* disabled;
+  } pages[] = {{k::kViewSingle, false, "key_normal.jpg", "key_normal.jpg"},
+               {k::kViewMacro, false, "macro_normal.jpg", "macro_disable.jpg"},
+               {k::kViewMedia, false, "media_normal.jpg", "media_normal.jpg"},
+               {k::kViewFunction, false, "function_normal.jpg", "function_normal.jpg"},
+               {k::kViewMacro, true, "macro2_normal.jpg", "macro2_disable.jpg"}};
+  const auto cut = [&](const char* picture, const controls::CPngButton& b) {
+    const QImage full(QString::fromStdString((skin / picture).string()));
+    return full.copy(QRect(b.ImageOrigin() - QPoint(1, 1), b.size())).convertToFormat(QImage::Format_RGB32);
+  };
+  const auto shown = [](const controls::CPngButton& b, controls::CPngButton::Look look) {
+    return b.Picture(look).toImage().convertToFormat(QImage::Format_RGB32);
+  };
+  for (const auto& page : pages) {
+    if (page.g9) {
+      dialog.Prepare({256 + 8, 1143, true});
+      dialog.show();
+    } else {
+      Open();
+      Click(page.view);
+    }
+    auto* bar = dialog.view().As<controls::CPngButton>(ui::KeyEditorDialog::kPageBar);
+    auto* single = dialog.view().As<controls::CPngButton>(k::kViewSingle);
+    ASSERT_TRUE(bar != nullptr && single != nullptr);
+    EXPECT_EQ(shown(*bar, controls::CPngButton::Look::normal), cut(page.normal, *bar)) << page.normal;
+    EXPECT_EQ(shown(*single, controls::CPngButton::Look::disabled), cut(page.disabled, *single))
+        << page.disabled;
+    Click(k::kCancel);
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTest>
+#include <QTimer>
 
 #include "app/main_window.h"
 #include "app/main_window_port.h"
@@ -13,6 +14,8 @@
 #include "model/key_colours.h"
 #include "model/lighting.h"
 #include "ui/desktop_fixture.h"
+#include "ui/key_editor_dialog.h"
+#include "ui/update_dialog_window.h"
 
 namespace keysmith::test {
 namespace {
@@ -178,6 +181,65 @@ TEST_F(MainWindowTest, UnplugHidesTheWindowAndPluggingBackShowsTheConnectedIcon)
   Settle();
   desktop->desktop().OnTrayClick(app::TrayClick::leftDouble);
   ASSERT_TRUE(WaitUntil([this] { return dialog().isVisible(); }));
+}
+
+}  // namespace
+}  // namespace keysmith::test
+
+namespace keysmith::test {
+namespace {
+
+// The real key editor behind the window: a click on key A opens it beside the button (the
+// fixture's recorder put aside), B pressed in it and OK make A type B.
+TEST_F(MainWindowTest, KeyAOpensTheKeyEditorAndItsOkStoresTheCapturedKey) {
+  desktop->view().SetKeyEditorOpener(
+      [this](const app::KeyEditorRequest& request) { desktop->OpenKeyEditor(request); });
+  ui::KeyEditorDialog& editor = desktop->editors().keyEditor();
+  bool shown = false;
+  bool keyPressedLook = false;
+  QTimer::singleShot(0, &editor, [&] {
+    shown = editor.isVisible();
+    keyPressedLook = Control<controls::CPngButton>(kKeyA)->CurrentLook() ==
+                     controls::CPngButton::Look::pressed;
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_B, Qt::NoModifier, 48 + 8, 0, 0);
+    QApplication::sendEvent(&editor, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_B, Qt::NoModifier, 48 + 8, 0, 0);
+    QApplication::sendEvent(&editor, &release);
+    QTest::mouseClick(editor.control(app::kectl::kOk), Qt::LeftButton);
+    if (editor.isVisible()) editor.done(0);  // never leave the test inside the modal loop
+  });
+  QTest::mouseClick(Control(kKeyA), Qt::LeftButton);
+  EXPECT_TRUE(shown);
+  EXPECT_TRUE(keyPressedLook);
+  EXPECT_FALSE(editor.isVisible());
+  const int profile = desktop->desktop().core().host().GetActiveProfile();
+  ASSERT_GE(profile, 0);
+  std::lock_guard edit(state.configuration.EditLock());
+  const model::KeyAssignment a =
+      model::BlockOf(state.configuration.Editing().assignments, static_cast<std::size_t>(profile))[0x1E];
+  EXPECT_EQ(a.type, model::AssignmentType::SingleKey);
+  EXPECT_EQ(a.value, 0x030u);
+}
+
+}  // namespace
+}  // namespace keysmith::test
+
+namespace keysmith::test {
+namespace {
+
+// The command another start sends (32780) opens the update and backup dialog.
+TEST_F(MainWindowTest, TheUpdateCommandOpensTheUpdateDialog) {
+  ui::UpdateDialogWindow& update = desktop->editors().updateDialog();
+  bool shown = false;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, &update, [&] {
+    if (!update.isVisible()) return;
+    shown = true;
+    update.done(0);
+  });
+  watch.start(5);
+  desktop->desktop().port().PostCommand(app::kCommandUpdateDialog);
+  EXPECT_TRUE(WaitUntil([&] { return shown && !update.isVisible(); }));
 }
 
 }  // namespace

@@ -12,6 +12,8 @@ namespace keysmith::test {
 namespace {
 
 namespace pm = app::pmctl;
+// The build tree, where the build draws the skin the windows are made of.
+const std::filesystem::path kProgramFolder{KEYSMITH_BINARY_DIR};
 namespace ud = app::udctl;
 
 class DialogWindowsTest : public EditorTest {
@@ -31,7 +33,8 @@ class DialogWindowsTest : public EditorTest {
 
 TEST_F(DialogWindowsTest, TheProfileListFollowsTheKeyboardAndItsCheckBoxesSwitchIt) {
   SetKeyboardProfile(2);
-  ui::ProfileManagerDialog dialog(app::ProfileManagerEnv{texts, preferences, host, user, {}});
+  ui::ProfileManagerDialog dialog(app::ProfileManagerEnv{texts, preferences, host, user, {}},
+                                  kProgramFolder);
   Answer(dialog);
   dialog.Prepare();
   dialog.show();
@@ -51,7 +54,8 @@ TEST_F(DialogWindowsTest, TheProfileListFollowsTheKeyboardAndItsCheckBoxesSwitch
 
 TEST_F(DialogWindowsTest, TheUpdateButtonsSayWhatWentWrong) {
   ui::UpdateDialogWindow dialog(
-      app::UpdateDialogEnv{host.appState, texts, preferences, launcher, dir / "Package"});
+      app::UpdateDialogEnv{host.appState, texts, preferences, launcher, dir / "Package"},
+      kProgramFolder);
   Answer(dialog);
   dialog.Prepare();
   dialog.show();
@@ -78,7 +82,7 @@ namespace {
 TEST_F(DialogWindowsTest, TheMainWindowsShellReachesTheEditors) {
   SetKeyboardProfile(1);
   ui::EditorDialogs editors(ui::EditorDialogsEnv{host.appState, host, texts, preferences, user,
-                                                 platform::ProgramPaths{dir.path()}},
+                                                 platform::ProgramPaths{kProgramFolder}},
                             nullptr);
   RecordingView mainView;
   const app::WindowShell shell = editors.DialogShell(mainView);

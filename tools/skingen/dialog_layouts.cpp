@@ -130,6 +130,9 @@ Window CompositeWindow() {
   AddOnPage(w, "macro", "FUNC_MACRO_RECORD_DELAY2", Kind::P, {64, 387, 220, 22});
   AddOnPage(w, "macro", "FUNC_MACRO_CYCLES_PROMPT", Kind::P, {330, 387, 160, 22});
   AddOnPage(w, "macro", "FUNC_MACRO_CYCLES", Kind::P, {496, 382, 62, 30});
+  // The macro memory gauge (this program's own) and its label, left of OK.
+  AddOnPage(w, "macro", "CONTROL_MEMORY_STATIC", Kind::P, {36, 428, 284, 18});
+  AddOnPage(w, "macro", "CONTROL_MEMORY_GAUGE", Kind::P, {36, 450, 284, 8});
 
   // Media key and keyboard function.
   AddOnPage(w, "media", "MEDIA_SETTING_TISHI", Kind::P, {36, 146, 608, 22});
