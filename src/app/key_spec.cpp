@@ -102,7 +102,10 @@ std::optional<model::KeySlot> ParseKeyTarget(std::string_view text) {
     return static_cast<model::KeySlot>(model::kGKeyFirstSlot + (text[1] - '1'));
   auto key = ParseKeyName(text);
   if (!key) return std::nullopt;
-  return model::SlotOfKey(*key);
+  // 0x180 folds onto slot 0, the "no key" slot: a target there would name nothing.
+  const model::KeySlot slot = model::SlotOfKey(*key);
+  if (model::KeyOfSlot(slot) == model::kNoKey) return std::nullopt;
+  return slot;
 }
 
 std::string KeyNameOf(model::KeyId key) {

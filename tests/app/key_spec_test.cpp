@@ -30,6 +30,7 @@ TEST(KeySpec, KeyTargetsByNameGKeyOrKeyId) {
       {"G10", std::nullopt},
       {"0x000", std::nullopt},
       {"0x200", std::nullopt},
+      {"0X180", std::nullopt},  // an E0 code that folds onto the empty slot 0
       {"0x", std::nullopt},
       {"0x1G", std::nullopt},
       {"IDS_KEYBOARD_A", std::nullopt},
