@@ -15,7 +15,8 @@ using namespace keysmith::device;
 using keysmith::test::FakeHidBackend;
 using keysmith::test::ScopedBackend;
 using namespace std::chrono_literals;
-using Clock = std::chrono::steady_clock;
+// Only a guard against a hang: the tests wait for events, never for time.
+constexpr auto kGuard = 30s;
 
 namespace {
 
@@ -120,16 +121,20 @@ TEST_F(HidDeviceTest, PathsLongerThan259CharactersAreNotOpened) {
   EXPECT_EQ(fake_->Opens().size(), 1u);
 }
 
+// The read ends because its time-out ran out (no input came), and the channel was given that
+// time-out, not a shorter one.
 TEST_F(HidDeviceTest, ReadTimesOutWithNoBytes) {
-  ASSERT_TRUE(device_.Open(AddCommandInterface(), true, true, true, false));
+  const auto path = AddCommandInterface();
+  ASSERT_TRUE(device_.Open(path, true, true, true, false));
   std::vector<uint8_t> buffer(64);
   uint32_t bytes = 1234;
-  const auto start = Clock::now();
   EXPECT_FALSE(device_.ReadReport(buffer, &bytes, 300));
-  const auto waited = Clock::now() - start;
   EXPECT_EQ(bytes, 0u);
-  EXPECT_GE(waited, 290ms);
-  EXPECT_LT(waited, 2s);
+  const auto transfers = fake_->Transfers(path);
+  ASSERT_EQ(transfers.size(), 1u);
+  EXPECT_TRUE(transfers[0].isRead);
+  EXPECT_EQ(transfers[0].timeoutMs, 300);
+  EXPECT_EQ(transfers[0].status, keysmith::platform::IoStatus::timeout);
 }
 
 TEST_F(HidDeviceTest, ReadsDeliverWholeReportsOfThisCollection) {
@@ -191,14 +196,18 @@ TEST_F(HidDeviceTest, AVanishedInterfaceFailsAWaitingRead) {
     std::vector<uint8_t> buffer(64);
     return device_.ReadReport(buffer, nullptr, kInfinite);
   });
-  std::this_thread::sleep_for(30ms);
+  ASSERT_TRUE(fake_->WaitForWaitingTransfers(path, 1));
   fake_->Remove(path);
-  ASSERT_EQ(reader.wait_for(2s), std::future_status::ready);
+  ASSERT_EQ(reader.wait_for(kGuard), std::future_status::ready);
   EXPECT_FALSE(reader.get());
+  const auto transfers = fake_->Transfers(path);
+  ASSERT_EQ(transfers.size(), 1u);
+  EXPECT_EQ(transfers[0].status, keysmith::platform::IoStatus::failed);
 }
 
-// Close, Open and destruction from another thread end a waiting transfer at once; the interface
-// is released once the transfer has returned.
+// Close, Open and destruction from another thread end a transfer that waits without a time-out:
+// both transfers were waiting when the cut came and end as aborted; the interface is released
+// once the transfer has returned.
 TEST_F(HidDeviceTest, CloseOpenAndDestroyFromAnotherThreadEndWaitingTransfers) {
   const auto path = AddCommandInterface();
   const auto other = fake_->Add(0x0C45, 0x7672, keysmith::test::kBootKeyboardDescriptor);
@@ -223,18 +232,22 @@ TEST_F(HidDeviceTest, CloseOpenAndDestroyFromAnotherThreadEndWaitingTransfers) {
       writeBytes = n;
       return ok;
     });
-    std::this_thread::sleep_for(50ms);
-    const auto start = Clock::now();
+    ASSERT_TRUE(fake_->WaitForWaitingTransfers(path, 2));
     if (ender == Ender::close) device->Close();
     if (ender == Ender::open) {
       EXPECT_TRUE(device->Open(other, true, false, true, false));
     }
     if (ender == Ender::destroy) owner.reset();
-    ASSERT_EQ(reader.wait_for(2s), std::future_status::ready);
-    ASSERT_EQ(writer.wait_for(2s), std::future_status::ready);
+    ASSERT_EQ(reader.wait_for(kGuard), std::future_status::ready);
+    ASSERT_EQ(writer.wait_for(kGuard), std::future_status::ready);
     EXPECT_FALSE(reader.get());
     EXPECT_FALSE(writer.get());
-    EXPECT_LT(Clock::now() - start, 2s);
+    const auto transfers = fake_->Transfers(path);
+    ASSERT_EQ(transfers.size(), 2u * (static_cast<size_t>(ender) + 1));
+    for (size_t i = transfers.size() - 2; i < transfers.size(); ++i) {
+      EXPECT_EQ(transfers[i].status, keysmith::platform::IoStatus::aborted);
+      EXPECT_LT(transfers[i].timeoutMs, 0);
+    }
     EXPECT_EQ(readBytes.load(), 0u);
     EXPECT_EQ(writeBytes.load(), 0u);
     EXPECT_EQ(fake_->LiveChannels(), ender == Ender::open ? 1 : 0);

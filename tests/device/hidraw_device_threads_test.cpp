@@ -47,7 +47,7 @@ TEST(HidDeviceOverHidraw, ReadsOnlyItsCollectionsReportsAndUnpacksThem) {
   });
   auto buffer = hid.inputReportBuffer();
   uint32_t bytes = 0;
-  const bool ok = hid.ReadReport(buffer, &bytes, 2000);
+  const bool ok = hid.ReadReport(buffer, &bytes, 30000);  // a guard only
   device.join();
   ::close(node);
   ASSERT_TRUE(ok);

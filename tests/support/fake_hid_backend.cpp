@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 
@@ -27,6 +28,9 @@ struct FakeHidBackend::Interface {
   std::vector<std::vector<uint8_t>> written;
   bool present = true;
   bool stallWrites = false;
+  int waiting = 0;  // transfers blocked in poll
+  std::vector<FakeHidBackend::Transfer> transfers;
+  std::condition_variable changed;  // `waiting` changed
   platform::AbortEvent dataReady;  // signalled when input is queued or the interface goes
 };
 
@@ -44,6 +48,37 @@ class FakeChannel final : public platform::HidChannel {
   std::vector<uint8_t> reportDescriptor() const override { return iface_->descriptor; }
 
   platform::IoResult read(std::span<uint8_t> buffer, int timeoutMs, platform::AbortEvent& abort) override {
+    return Ended(true, timeoutMs, Read(buffer, timeoutMs, abort));
+  }
+
+  platform::IoResult write(std::span<const uint8_t> report, int timeoutMs, platform::AbortEvent& abort) override {
+    return Ended(false, timeoutMs, Write(report, timeoutMs, abort));
+  }
+
+ private:
+  platform::IoResult Ended(bool isRead, int timeoutMs, platform::IoResult r) {
+    std::lock_guard lock(iface_->mutex);
+    iface_->transfers.push_back({isRead, timeoutMs, r.status});
+    return r;
+  }
+
+  // poll() counted as a waiting transfer.
+  int Poll(pollfd* fds, nfds_t count, int timeoutMs) {
+    {
+      std::lock_guard lock(iface_->mutex);
+      ++iface_->waiting;
+    }
+    iface_->changed.notify_all();
+    const int r = ::poll(fds, count, timeoutMs);
+    {
+      std::lock_guard lock(iface_->mutex);
+      --iface_->waiting;
+    }
+    iface_->changed.notify_all();
+    return r;
+  }
+
+  platform::IoResult Read(std::span<uint8_t> buffer, int timeoutMs, platform::AbortEvent& abort) {
     using platform::IoStatus;
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
@@ -65,13 +100,13 @@ class FakeChannel final : public platform::HidChannel {
         wait = static_cast<int>(std::max<long long>(left, 0));
       }
       pollfd fds[2] = {{abort.fd(), POLLIN, 0}, {iface_->dataReady.fd(), POLLIN, 0}};
-      const int r = ::poll(fds, 2, wait);
+      const int r = Poll(fds, 2, wait);
       if (r == 0) return {IoStatus::timeout, 0};
       if (fds[1].revents & POLLIN) iface_->dataReady.Consume();
     }
   }
 
-  platform::IoResult write(std::span<const uint8_t> report, int timeoutMs, platform::AbortEvent& abort) override {
+  platform::IoResult Write(std::span<const uint8_t> report, int timeoutMs, platform::AbortEvent& abort) {
     bool stall = false;
     {
       std::lock_guard lock(iface_->mutex);
@@ -79,7 +114,7 @@ class FakeChannel final : public platform::HidChannel {
     }
     if (stall) {
       pollfd p{abort.fd(), POLLIN, 0};
-      if (::poll(&p, 1, timeoutMs) == 0) return {platform::IoStatus::timeout, 0};
+      if (Poll(&p, 1, timeoutMs) == 0) return {platform::IoStatus::timeout, 0};
       abort.Consume();
       return {platform::IoStatus::aborted, 0};
     }
@@ -89,7 +124,6 @@ class FakeChannel final : public platform::HidChannel {
     return {platform::IoStatus::ok, report.size()};
   }
 
- private:
   std::shared_ptr<FakeHidBackend::Interface> iface_;
   std::shared_ptr<std::atomic<int>> live_;
 };
@@ -124,6 +158,7 @@ void FakeHidBackend::Remove(const std::string& path) {
     it->second->present = false;
   }
   it->second->dataReady.Signal();
+  removed_[path] = it->second;
   interfaces_.erase(it);
   std::erase(order_, path);
 }
@@ -158,6 +193,30 @@ std::vector<std::vector<uint8_t>> FakeHidBackend::Written(const std::string& pat
 std::vector<FakeHidBackend::OpenCall> FakeHidBackend::Opens() const {
   std::lock_guard lock(mutex_);
   return opens_;
+}
+
+std::vector<FakeHidBackend::Transfer> FakeHidBackend::Transfers(const std::string& path) const {
+  std::lock_guard lock(mutex_);
+  for (const auto* map : {&interfaces_, &removed_}) {
+    if (auto it = map->find(path); it != map->end()) {
+      std::lock_guard ilock(it->second->mutex);
+      return it->second->transfers;
+    }
+  }
+  return {};
+}
+
+bool FakeHidBackend::WaitForWaitingTransfers(const std::string& path, int count,
+                                             std::chrono::milliseconds guard) const {
+  std::shared_ptr<Interface> iface;
+  {
+    std::lock_guard lock(mutex_);
+    auto it = interfaces_.find(path);
+    if (it == interfaces_.end()) return false;
+    iface = it->second;
+  }
+  std::unique_lock ilock(iface->mutex);
+  return iface->changed.wait_for(ilock, guard, [&] { return iface->waiting >= count; });
 }
 
 int FakeHidBackend::LiveChannels() const { return live_->load(); }

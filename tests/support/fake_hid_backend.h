@@ -4,6 +4,7 @@
 // HidDevice wakes them like it wakes a hidraw read.
 
 #include <atomic>
+#include <chrono>
 #include <deque>
 #include <map>
 #include <memory>
@@ -17,6 +18,14 @@ namespace keysmith::test {
 
 class FakeHidBackend : public platform::HidBackend {
  public:
+  // How a read or write of a channel ended, with the time-out it was given (milliseconds,
+  // negative for none).
+  struct Transfer {
+    bool isRead;
+    int timeoutMs;
+    platform::IoStatus status;
+  };
+
   struct OpenCall {
     std::string path;
     bool forRead;
@@ -36,6 +45,13 @@ class FakeHidBackend : public platform::HidBackend {
   void StallWrites(const std::string& path, bool stall);
   std::vector<std::vector<uint8_t>> Written(const std::string& path) const;
   std::vector<OpenCall> Opens() const;
+  // The transfers on the interface (also an unplugged one) that have ended, in the order they
+  // ended.
+  std::vector<Transfer> Transfers(const std::string& path) const;
+  // Waits until `count` transfers on the interface are waiting for input, a time-out or an
+  // abort (or `guard` passed: then false). Lets a test end a transfer that is known to wait.
+  bool WaitForWaitingTransfers(const std::string& path, int count,
+                               std::chrono::milliseconds guard = std::chrono::seconds(30)) const;
   // Channels handed out and not destroyed yet.
   int LiveChannels() const;
 
@@ -50,6 +66,7 @@ class FakeHidBackend : public platform::HidBackend {
   std::string prefix_;
   mutable std::mutex mutex_;
   std::map<std::string, std::shared_ptr<Interface>> interfaces_;
+  std::map<std::string, std::shared_ptr<Interface>> removed_;  // unplugged, kept for Transfers
   std::vector<std::string> order_;
   std::vector<OpenCall> opens_;
   std::shared_ptr<std::atomic<int>> live_;
