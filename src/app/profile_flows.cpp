@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "app/active_profile.h"
@@ -28,29 +29,25 @@ uint16_t Word(std::span<const uint8_t> bytes, size_t at) {
 
 }  // namespace
 
-bool BuildWorkingProfileFromKeyboard(AppState& state, const std::filesystem::path& path,
-                                     std::u16string_view newMacroPrefix,
-                                     WorkingProfileProblem* problem, std::string* written) {
-  WorkingProfileProblem ignored;
-  WorkingProfileProblem& why = problem ? *problem : ignored;
-  why = WorkingProfileProblem::keyboard;
+std::optional<model::ConfigurationCopy> ReadConfigurationFromKeyboard(
+    AppState& state, std::u16string_view newMacroPrefix) {
   const device::ExchangeWatch watch;
   const int active = GetActiveProfile(state);
-  if (active < 0 || active > 3) return false;
+  if (active < 0 || active > 3) return std::nullopt;
 
   const auto geometry = device::CurrentKeyTableGeometry();
   std::array<std::vector<uint8_t>, model::kOnBoardProfileCount> tables;
   for (int p = 0; p < model::kOnBoardProfileCount; ++p) {
-    tables[p].assign(geometry.tableSize, 0);
-    if (device::ReadKeyTable(p, tables[p]) != device::DeviceResult::ok) return false;
+    tables[p].resize(geometry.tableSize);
+    if (device::ReadKeyTable(p, tables[p]) != device::DeviceResult::ok) return std::nullopt;
   }
 
   std::vector<uint8_t> image(model::kMacroImageHeaderSize);
-  if (device::ReadMacroImage(image) != device::DeviceResult::ok) return false;
+  if (device::ReadMacroImage(image) != device::DeviceResult::ok) return std::nullopt;
   if (Word(image, 0) == model::kMacroImageSignature) {
     // The header says how much there is; never less than the header itself.
-    image.assign(std::max<size_t>(Word(image, 2), model::kMacroImageHeaderSize), 0);
-    if (device::ReadMacroImage(image) != device::DeviceResult::ok) return false;
+    image.resize(std::max<size_t>(Word(image, 2), model::kMacroImageHeaderSize));
+    if (device::ReadMacroImage(image) != device::DeviceResult::ok) return std::nullopt;
   } else {
     image.clear();  // no macros
   }
@@ -63,15 +60,45 @@ bool BuildWorkingProfileFromKeyboard(AppState& state, const std::filesystem::pat
     model::DecodeKeyFunctionTable(model::BlockOf(copy.assignments, static_cast<size_t>(p)),
                                   tables[p], defaults, modelGeometry);
   // Replies that came late may have been taken for the answers of later reads: built from
-  // them, the file would overwrite the keyboard's configuration with a shifted copy.
-  if (!watch.Clean()) return false;
+  // them, the configuration would overwrite the keyboard's with a shifted copy.
+  if (!watch.Clean()) return std::nullopt;
   copy.macros = model::ParseMacroImage(image, newMacroPrefix);
-  std::string bytes = storage::EncodeProfileFile(copy);
+  return copy;
+}
+
+bool BuildWorkingProfileFromKeyboard(AppState& state, const std::filesystem::path& path,
+                                     std::u16string_view newMacroPrefix,
+                                     WorkingProfileProblem* problem, std::string* written) {
+  WorkingProfileProblem ignored;
+  WorkingProfileProblem& why = problem ? *problem : ignored;
+  why = WorkingProfileProblem::keyboard;
+  auto copy = ReadConfigurationFromKeyboard(state, newMacroPrefix);
+  if (!copy) return false;
+  std::string bytes = storage::EncodeProfileFile(*copy);
   why = WorkingProfileProblem::storage;
   if (bytes.empty() || !platform::ReplaceFileContents(path, bytes)) return false;
   why = WorkingProfileProblem::none;
   if (written) *written = std::move(bytes);
   return true;
+}
+
+bool ReadEditingCopyFromKeyboard(const ProfileFlowEnv& env, WorkingProfileProblem* problem) {
+  WorkingProfileProblem ignored;
+  WorkingProfileProblem& why = problem ? *problem : ignored;
+  why = WorkingProfileProblem::storage;
+  model::Configuration& config = env.state.configuration;
+  std::optional<model::ConfigurationCopy> copy;
+  if (storage::PrepareDataFolder(env.user, env.colourTemplate)) {
+    copy = ReadConfigurationFromKeyboard(env.state, model::MacroNewPrefix(env.texts));
+    why = copy ? WorkingProfileProblem::none : WorkingProfileProblem::keyboard;
+  }
+  std::lock_guard edit(config.EditLock());
+  if (copy)
+    config.Editing() = std::move(*copy);
+  else
+    config.Editing() = {};
+  if (env.setPendingChanges) env.setPendingChanges(false);
+  return copy.has_value();
 }
 
 bool LoadWorkingProfile(const ProfileFlowEnv& env, bool keepApply, WorkingProfileProblem* problem) {

@@ -5,9 +5,11 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "model/configuration.h"
 #include "platform/paths.h"
 
 namespace keysmith::model {
@@ -38,6 +40,11 @@ enum class WorkingProfileProblem {
   storage,   // the data folder or the file could not be written or read back
 };
 
+// The three profiles' key tables and the macro image, read from the keyboard; nothing when a read
+// failed or did not go cleanly (see device::ExchangeWatch), or the active profile is unknown.
+std::optional<model::ConfigurationCopy> ReadConfigurationFromKeyboard(
+    AppState& state, std::u16string_view newMacroPrefix);
+
 // Reads the three profiles' key tables and the macro image from the keyboard and writes them as
 // a profile file at `path`. Nothing is written unless every read succeeded cleanly (see
 // device::ExchangeWatch); false then, and also when the active profile is unknown or the file
@@ -61,6 +68,13 @@ bool LoadWorkingProfile(const ProfileFlowEnv& env, bool keepApply,
 // otherwise `problem`, when given, says why.
 bool RebuildEditingCopyFromKeyboard(const ProfileFlowEnv& env,
                                     WorkingProfileProblem* problem = nullptr);
+
+// The editing copy read from the keyboard, for an edit that stores the working profile file
+// itself (the edit is then encoded once): like RebuildEditingCopyFromKeyboard, but the file is
+// left as it is. The pending-changes flag is cleared. False, with an empty editing copy, when the
+// data folder cannot be made ready (`problem` storage) or the keyboard not read (keyboard).
+bool ReadEditingCopyFromKeyboard(const ProfileFlowEnv& env,
+                                 WorkingProfileProblem* problem = nullptr);
 
 // Writes the editing copy to a backup file.
 bool ExportProfile(AppState& state, const std::filesystem::path& path);

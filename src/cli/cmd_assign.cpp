@@ -36,7 +36,7 @@ int Run(Context& ctx) {
     return Fail(kExitUsage, "assign: G9 can only play a macro");
 
   Session session(ctx);
-  if (int rc = session.ConnectAndLoad(); rc != kExitOk) return rc;
+  if (int rc = session.ConnectAndLoad(true); rc != kExitOk) return rc;
   // A record of a key the keyboard's table has no position for would be stored and never sent.
   const auto g = device::CurrentKeyTableGeometry();
   if (!model::HasTablePosition(session.state().DefaultKeyTable(), {g.keyCount, g.tableSize, g.stride},

@@ -176,7 +176,8 @@ int Run(Context& ctx) {
       (sub == "rename" && args.size() != 2))
     return Fail(kExitUsage, "macro " + sub + ": wrong arguments (see --help)");
   Session session(ctx);
-  if (int rc = session.ConnectAndLoad(); rc != kExitOk) return rc;
+  const bool edits = sub == "add" || sub == "delete" || sub == "rename";
+  if (int rc = session.ConnectAndLoad(edits); rc != kExitOk) return rc;
   if (sub == "list") return List(ctx, session, json);
   if (sub == "show") return Show(session, args[0], json);
   if (sub == "add") return Add(session, args, noApply, repeat);

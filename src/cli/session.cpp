@@ -30,6 +30,13 @@ Session::Session(const Context& ctx)
       progress_(::isatty(STDERR_FILENO) == 1) {}
 
 Session::~Session() {
+  if (owedMirror_) {
+    const auto path = user_.WorkingProfileFile();
+    platform::RemoveStaleTempFiles(path);
+    const std::string bytes = storage::EncodeProfileFile(*owedMirror_);
+    errno = 0;
+    if (bytes.empty() || !platform::ReplaceFileContents(path, bytes)) StoreFailed(path.string());
+  }
   if (connected_) device::DisconnectKeyboardLink();
 }
 
@@ -57,7 +64,7 @@ int Session::Connect() {
   return kExitOk;
 }
 
-int Session::ConnectAndLoad() {
+int Session::ConnectAndLoad(bool forEdit) {
   if (int rc = Connect(); rc != kExitOk) return rc;
   std::error_code ec;
   const auto working = user_.WorkingProfileFile();
@@ -73,12 +80,27 @@ int Session::ConnectAndLoad() {
                           [this](bool p) { state_.pendingChanges = p; }};
   app::WorkingProfileProblem problem = app::WorkingProfileProblem::none;
   errno = 0;
-  if (!app::LoadWorkingProfile(env, false, &problem)) {
+  const bool loaded = forEdit ? app::ReadEditingCopyFromKeyboard(env, &problem)
+                              : app::LoadWorkingProfile(env, false, &problem);
+  if (!loaded) {
     if (problem == app::WorkingProfileProblem::storage)
       return StoreFailed(user_.WorkingProfileFile().string());
     return Fail(kExitNoAnswer, "the keyboard's configuration could not be read");
   }
+  if (forEdit) {
+    std::lock_guard edit(state_.configuration.EditLock());
+    owedMirror_ = state_.configuration.Editing();
+  }
   return kExitOk;
+}
+
+bool Session::SaveEditingCopy() {
+  const auto path = user_.WorkingProfileFile();
+  // A write cut off by a kill leaves its temporary file behind; this save clears them.
+  platform::RemoveStaleTempFiles(path);
+  if (!storage::WriteProfileFile(path, state_.configuration, true)) return false;
+  owedMirror_.reset();
+  return true;
 }
 
 int Session::StoreFailed(const std::string& what) const {
@@ -90,8 +112,7 @@ int Session::StoreFailed(const std::string& what) const {
 
 int Session::KeepPending() {
   errno = 0;
-  if (!storage::SaveWorkingProfile(user_, state_.configuration, true))
-    return StoreFailed(user_.WorkingProfileFile().string());
+  if (!SaveEditingCopy()) return StoreFailed(user_.WorkingProfileFile().string());
   errno = 0;
   if (!platform::ReplaceFileContents(PendingMarker(), "\n")) return StoreFailed(PendingMarker());
   return kExitOk;
@@ -126,9 +147,10 @@ int Session::Apply(bool allProfiles) {
   if (result.result == 1) {
     // The keyboard holds the edit now: the working profile file follows it and nothing is
     // pending. Should the file not follow, the marker must go, or a later run would take the
-    // stale file for a pending edit.
+    // stale file for a pending edit; the configuration read before the edit is no mirror now.
     errno = 0;
-    const bool saved = storage::SaveWorkingProfile(user_, state_.configuration, true);
+    const bool saved = SaveEditingCopy();
+    owedMirror_.reset();
     std::error_code ec;
     std::filesystem::remove(PendingMarker(), ec);
     state_.pendingChanges = false;

@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -29,8 +30,13 @@ class Session {
 
   // Finds and opens the keyboard. kExitOk, or kExitNoKeyboard (message printed).
   int Connect();
-  // Connect() and the editing copy (pending edits, else rebuilt from the keyboard).
-  int ConnectAndLoad();
+  // Connect() and the editing copy (pending edits, else rebuilt from the keyboard, and the
+  // working profile file with it). A command that means to edit passes `forEdit`: the file is
+  // then written once, by Commit with the edit in it; should the command end before it
+  // stores anything (a refused argument, an apply that sent nothing), the session writes the
+  // keyboard's configuration to the file on its end instead, so the file never stays behind
+  // the keyboard.
+  int ConnectAndLoad(bool forEdit = false);
   // After an edit of the editing copy: apply it, or keep it pending with --no-apply (kExitFailure,
   // with what could not be stored, when it cannot be kept). An edit of a
   // profile that is not the keyboard's active one is applied with all three profiles' tables, as
@@ -55,6 +61,8 @@ class Session {
   std::string PendingMarker() const;
   // Saves the editing copy as the pending edit (working profile file and marker).
   int KeepPending();
+  // Writes the editing copy to the working profile file; it then owes no mirror.
+  bool SaveEditingCopy();
   // kExitFailure with a message naming `what` and the reason in errno.
   int StoreFailed(const std::string& what) const;
   const Context& ctx_;
@@ -66,6 +74,9 @@ class Session {
   std::unique_lock<platform::DeviceSessionLock> lock_;
   bool progress_ = false;
   bool connected_ = false;
+  // The keyboard's configuration as read by ConnectAndLoad(true), while the working profile
+  // file has not been written to follow it.
+  std::optional<model::ConfigurationCopy> owedMirror_;
 };
 
 

@@ -130,4 +130,33 @@ TEST_F(ConfigureCommands, AMacroThatDoesNotExistCannotBeAssigned) {
   EXPECT_EQ(EntryOnKeyboard(0, kKeyA), kKeyA);
 }
 
+// An editing command writes the working profile file once, with its edit; one that stops before
+// its edit still leaves the file holding what the keyboard holds (`verify` compares the two),
+// also when the file was behind the keyboard before it ran.
+TEST_F(ConfigureCommands, TheWorkingProfileFollowsTheKeyboardWhenAnEditStopsEarly) {
+  const fs::path working = dir / "data" / "NOVA ARC K7" / "$Profile0";
+  const fs::path old = dir / "old";
+  ASSERT_EQ(Run("assign A key:B").exitCode, 0);
+  EXPECT_EQ(Run("verify").exitCode, 0);
+  fs::copy_file(working, old);
+  ASSERT_EQ(Run("assign A key:C").exitCode, 0);
+  EXPECT_EQ(Run("verify").exitCode, 0);
+  const struct {
+    const char* args;
+    int exitCode;
+  } cases[] = {{"assign A macro:7", 64}, {"macro delete 9", 1}, {"macro rename 9 x", 1}};
+  for (const auto& c : cases) {
+    fs::copy_file(old, working, fs::copy_options::overwrite_existing);
+    ASSERT_EQ(Run("verify").exitCode, 1) << c.args;  // the file is behind the keyboard
+    EXPECT_EQ(Run(c.args).exitCode, c.exitCode) << c.args;
+    EXPECT_EQ(Run("verify").exitCode, 0) << c.args;
+  }
+  // A first edit of a fresh data folder, kept pending, is what the file holds.
+  fs::remove(working);
+  ASSERT_EQ(Run("assign --no-apply ESC key:B").exitCode, 0);
+  EXPECT_NE(Run("keys").out.find("ESC       key:B"), std::string::npos);
+  ASSERT_EQ(Run("apply").exitCode, 0);
+  EXPECT_EQ(Run("verify").exitCode, 0);
+}
+
 }  // namespace
