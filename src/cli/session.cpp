@@ -95,12 +95,14 @@ int Session::ConnectAndLoad(bool forEdit) {
 }
 
 bool Session::SaveEditingCopy() {
+  if (fileHoldsEditingCopy_) return true;
   const auto path = user_.WorkingProfileFile();
   // A write cut off by a kill leaves its temporary file behind; this save clears them.
   platform::RemoveStaleTempFiles(path);
-  if (!storage::WriteProfileFile(path, state_.configuration, true)) return false;
-  owedMirror_.reset();
-  return true;
+  fileHoldsEditingCopy_ = storage::WriteProfileFile(path, state_.configuration, true);
+  // A file that cannot take the edit cannot take the mirror either: one message is enough.
+  if (!fileHoldsEditingCopy_) owedMirror_.reset();
+  return fileHoldsEditingCopy_;
 }
 
 int Session::StoreFailed(const std::string& what) const {
@@ -113,6 +115,7 @@ int Session::StoreFailed(const std::string& what) const {
 int Session::KeepPending() {
   errno = 0;
   if (!SaveEditingCopy()) return StoreFailed(user_.WorkingProfileFile().string());
+  owedMirror_.reset();
   errno = 0;
   if (!platform::ReplaceFileContents(PendingMarker(), "\n")) return StoreFailed(PendingMarker());
   return kExitOk;
@@ -124,6 +127,12 @@ int Session::Commit(bool noApply, bool allProfiles) {
     if (int rc = KeepPending(); rc != kExitOk) return rc;
     std::printf("stored; not applied yet (run 'keysmithctl apply')\n");
     return kExitOk;
+  }
+  if (owedMirror_) {
+    // The edit goes to the file before the keyboard, so a file that cannot be stored stops it
+    // before anything is sent; should nothing be sent after all, the mirror replaces it.
+    errno = 0;
+    if (!SaveEditingCopy()) return StoreFailed(user_.WorkingProfileFile().string());
   }
   return Apply(allProfiles);
 }

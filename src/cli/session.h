@@ -61,7 +61,7 @@ class Session {
   std::string PendingMarker() const;
   // Saves the editing copy as the pending edit (working profile file and marker).
   int KeepPending();
-  // Writes the editing copy to the working profile file; it then owes no mirror.
+  // Writes the editing copy to the working profile file, unless it holds it already.
   bool SaveEditingCopy();
   // kExitFailure with a message naming `what` and the reason in errno.
   int StoreFailed(const std::string& what) const;
@@ -77,6 +77,7 @@ class Session {
   // The keyboard's configuration as read by ConnectAndLoad(true), while the working profile
   // file has not been written to follow it.
   std::optional<model::ConfigurationCopy> owedMirror_;
+  bool fileHoldsEditingCopy_ = false;  // since the editing copy was last changed
 };
 
 
