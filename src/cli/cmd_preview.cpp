@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "cli/command.h"
+#include "cli/command_args.h"
 #include "model/preview.h"
 
 namespace keysmith::cli {
@@ -57,63 +58,65 @@ std::optional<int> ParseDirection(std::string_view text) {
   return std::nullopt;
 }
 
-// Returns an error message, or nothing when the arguments are good.
-std::optional<std::string> ParseArguments(const std::vector<std::string>& args,
-                                          PreviewOptions& options) {
-  options.lighting.effect = -1;
+// The value of an option that has two spellings; giving both is giving it twice.
+std::optional<std::string> SpelledValue(CommandArgs& args, std::string_view name,
+                                        std::string_view other) {
+  auto value = args.Value(name);
+  auto otherValue = args.Value(other);
+  if (value && otherValue) args.Refuse("option " + std::string(name) + " was given twice");
+  return value ? value : otherValue;
+}
+
+// The options, or nothing (with the message printed) when the arguments are bad.
+std::optional<PreviewOptions> ParseArguments(const std::vector<std::string>& all) {
+  PreviewOptions options;
   options.lighting.direction = model::kDirectionLeft;
   options.lighting.colourful = true;
   options.lighting.colour = model::kWhite;
   options.lighting.panelOn = true;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    std::string name = args[i];
-    std::optional<std::string> value;
-    if (const auto eq = name.find('='); name.rfind("--", 0) == 0 && eq != std::string::npos) {
-      value = name.substr(eq + 1);
-      name.resize(eq);
-    }
-    if (name == "--csv") {
-      if (value) return "--csv takes no value";
-      options.csv = true;
-      continue;
-    }
-    if (name.rfind("--", 0) != 0) {
-      int effect = 0;
-      if (options.lighting.effect >= 0) return "unexpected argument '" + name + "'";
-      if (!ParseNumber(name, effect) || effect < 0 || effect > 255)
-        return "EFFECT must be an effect id from 0 to 255";
-      options.lighting.effect = effect;
-      continue;
-    }
-    if (!value) {
-      if (i + 1 >= args.size()) return name + " needs a value";
-      value = args[++i];
-    }
-    if (name == "--ticks") {
-      long ticks = 0;
-      if (!ParseNumber(*value, ticks) || ticks < 1) return "--ticks must be a positive number";
-      options.ticks = ticks;
-    } else if (name == "--colourful" || name == "--colorful") {
-      if (*value != "on" && *value != "off") return name + " must be on or off";
-      options.lighting.colourful = *value == "on";
-    } else if (name == "--direction") {
-      const auto direction = ParseDirection(*value);
-      if (!direction) return "--direction must be left, right, up, down, out or in";
-      options.lighting.direction = *direction;
-    } else if (name == "--colour" || name == "--color") {
-      const auto colour = ParseColour(*value);
-      if (!colour) return name + " must be six hexadecimal digits RRGGBB";
-      options.lighting.colour = *colour;
-    } else if (name == "--seed") {
-      std::uint64_t seed = 0;
-      if (!ParseNumber(*value, seed)) return "--seed must be a non-negative number";
-      options.seed = seed;
-    } else {
-      return "unknown option '" + name + "'";
-    }
+  CommandArgs args("preview", all);
+  options.csv = args.Flag("--csv");
+  if (const auto ticks = args.Value("--ticks")) {
+    long value = 0;
+    if (!ParseNumber(*ticks, value) || value < 1) args.Refuse("--ticks must be a positive number");
+    options.ticks = value;
   }
-  if (options.lighting.effect < 0) return "missing EFFECT";
-  return std::nullopt;
+  if (const auto colourful = SpelledValue(args, "--colourful", "--colorful")) {
+    if (*colourful != "on" && *colourful != "off") args.Refuse("--colourful must be on or off");
+    options.lighting.colourful = *colourful == "on";
+  }
+  if (const auto text = args.Value("--direction")) {
+    const auto direction = ParseDirection(*text);
+    if (!direction) args.Refuse("--direction must be left, right, up, down, out or in");
+    options.lighting.direction = direction.value_or(model::kDirectionLeft);
+  }
+  if (const auto text = SpelledValue(args, "--colour", "--color")) {
+    const auto colour = ParseColour(*text);
+    if (!colour) args.Refuse("--colour must be six hexadecimal digits RRGGBB");
+    options.lighting.colour = colour.value_or(model::kWhite);
+  }
+  if (const auto text = args.Value("--seed")) {
+    std::uint64_t seed = 0;
+    if (!ParseNumber(*text, seed)) args.Refuse("--seed must be a non-negative number");
+    options.seed = seed;
+  }
+  const auto rest = args.Rest();
+  if (!rest) return std::nullopt;
+  if (rest->empty()) {
+    Fail(kExitUsage, "preview: missing EFFECT");
+    return std::nullopt;
+  }
+  if (rest->size() > 1) {
+    Fail(kExitUsage, "preview: unexpected argument '" + (*rest)[1] + "'");
+    return std::nullopt;
+  }
+  int effect = 0;
+  if (!ParseNumber((*rest)[0], effect) || effect < 0 || effect > 255) {
+    Fail(kExitUsage, "preview: EFFECT must be an effect id from 0 to 255");
+    return std::nullopt;
+  }
+  options.lighting.effect = effect;
+  return options;
 }
 
 void AppendCsvTick(std::string& out, long tick, const FrameBoard& board) {
@@ -160,8 +163,9 @@ extern "C" void OnInterrupt(int) { interrupted = 1; }
 
 int RunPreview(Context& ctx) {
   if (ctx.options.json) return Fail(kExitUsage, "preview has no JSON output; use --csv");
-  PreviewOptions options;
-  if (const auto error = ParseArguments(ctx.args, options)) return Fail(kExitUsage, *error);
+  const auto parsed = ParseArguments(ctx.args);
+  if (!parsed) return kExitUsage;
+  const PreviewOptions& options = *parsed;
 
   long tick = 0;
   std::optional<model::ClockSeededRandom> random;
@@ -225,7 +229,8 @@ Registration reg{Command{
     "  TICK,CONTROL,-       the key has no frame\n"
     "ticks counted from 1, keys in control-id order (100 ticks unless --ticks is given).\n"
     "Defaults: colourful on, direction left/up/out (0xFF), effect colour FFFFFF.\n"
-    "--seed N replaces the clock that seeds the random effects, making a run repeatable.",
+    "--seed N replaces the clock that seeds the random effects, making a run repeatable.\n"
+    "Options may stand anywhere; '--' ends them.",
     RunPreview,
 }};
 

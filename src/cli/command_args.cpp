@@ -15,10 +15,19 @@ void CommandArgs::Refuse(const std::string& message) {
   if (!error_) error_ = message;
 }
 
+namespace {
+
+// "--name" or "--name=value".
+bool Names(std::string_view arg, std::string_view name) {
+  return arg.starts_with(name) && (arg.size() == name.size() || arg[name.size()] == '=');
+}
+
+}  // namespace
+
 std::optional<std::size_t> CommandArgs::Find(std::string_view name) {
   std::optional<std::size_t> found;
   for (std::size_t i = 0; i < optionsEnd_; ++i) {
-    if (taken_[i] || args_[i] != name) continue;
+    if (taken_[i] || !Names(args_[i], name)) continue;
     if (found) {
       Refuse("option " + std::string(name) + " was given twice");
       taken_[i] = true;
@@ -31,14 +40,17 @@ std::optional<std::size_t> CommandArgs::Find(std::string_view name) {
 
 bool CommandArgs::Flag(std::string_view name) {
   const auto at = Find(name);
-  if (at) taken_[*at] = true;
-  return at.has_value();
+  if (!at) return false;
+  taken_[*at] = true;
+  if (args_[*at].size() != name.size()) Refuse("option " + std::string(name) + " takes no value");
+  return true;
 }
 
 std::optional<std::string> CommandArgs::Value(std::string_view name) {
   const auto at = Find(name);
   if (!at) return std::nullopt;
   taken_[*at] = true;
+  if (args_[*at].size() > name.size()) return args_[*at].substr(name.size() + 1);
   if (*at + 1 >= optionsEnd_ || taken_[*at + 1]) {
     Refuse("option " + std::string(name) + " needs a value");
     return std::nullopt;

@@ -2,6 +2,7 @@
 // A command's own arguments as command-line users expect them: options may stand anywhere among
 // the other arguments, "--" ends the options (everything after it is taken as it is), an option
 // given twice is an error that says so, and an unknown option is never mistaken for an argument.
+// An option's value may follow it ("--ticks 5") or be joined to it ("--ticks=5").
 
 #include <optional>
 #include <string>

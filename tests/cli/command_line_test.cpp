@@ -68,6 +68,11 @@ TEST_F(CommandLine, OptionsStandAnywhereOnceAndDoubleDashEndsThem) {
       {"macro list --repeat 2", 64, "--repeat is for 'macro add'"},
       {"macro add --repeat", 64, "option --repeat needs a value"},
       {"keys --profile", 64, "option --profile needs a value"},
+      {"preview --ticks 1 3 --ticks 2", 64, "option --ticks was given twice"},
+      {"preview --colour 00FF00 3 --color 00FF00", 64, "option --colour was given twice"},
+      {"preview 3 --csv=yes", 64, "option --csv takes no value"},
+      {"preview 3 4", 64, "unexpected argument '4'"},
+      {"preview --ticks=1 --csv -- 3", 0, "1,"},
   };
   for (const auto& c : cases) {
     const Outcome o = Run(c.args);
