@@ -207,6 +207,34 @@ TEST_F(CommandLine, PreferencesLinkedToAnotherUsersFileAreNotWritten) {
   }
 }
 
+// The marker of a pending edit goes through the safe file writer: a FIFO in its place is not
+// waited on and a link to another user's file is not written through; the edit is then not
+// reported as stored.
+TEST_F(CommandLine, ThePendingMarkerIsNeverWrittenThroughASpecialFileOrForeignLink) {
+  ASSERT_EQ(Run("keys").exitCode, 0);
+  const fs::path marker = Data("keysmithctl-pending");
+  const fs::path theirs = dir / "theirs";
+  ScratchDir::Write(theirs, "theirs\n");
+  const bool root = ::geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(::chown(theirs.c_str(), 54321, 54321), 0);
+  }
+  for (const bool fifo : {true, false}) {
+    if (!fifo && !root) continue;  // giving a file to another user needs root
+    fs::remove(marker);
+    if (fifo) {
+      ASSERT_EQ(::mkfifo(marker.c_str(), 0600), 0);
+    } else {
+      fs::create_symlink(theirs, marker);
+    }
+    const Outcome o = Run("assign --no-apply A key:B");
+    EXPECT_EQ(o.exitCode, 1) << o.text;
+    EXPECT_TRUE(Has(o, "cannot store " + marker.string())) << o.text;
+    EXPECT_FALSE(Has(o, "stored;")) << o.text;
+  }
+  EXPECT_EQ(ScratchDir::Read(theirs), "theirs\n");
+}
+
 TEST_F(CommandLine, TemporaryFilesOfKilledRunsAreRemoved) {
   ASSERT_EQ(Run("assign A key:B").exitCode, 0);
   const pid_t child = ::fork();
