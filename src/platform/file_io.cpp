@@ -92,17 +92,22 @@ std::optional<std::string> ReadWholeFile(const fs::path& path, std::size_t maxBy
   }
   // Read at the file's size plus one byte: a read that fills that byte shows the file grew while
   // being read, and the rest is then read in steps up to the limit.
+  // A read of a regular file that returns fewer bytes than asked for has reached its end, so
+  // once the size fstat gave is in, a short read ends the file without asking the kernel again
+  // (language files are read on every lookup, and the system calls are most of their cost).
   std::string bytes;
   bytes.resize(static_cast<std::size_t>(file.size()) + 1);
   std::size_t done = 0;
   for (;;) {
-    const auto n = file.ReadUpTo(bytes.data() + done, bytes.size() - done);
-    if (!n) {
+    const ssize_t n = ::read(file.fd(), bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
       why = FileError::kReadFailed;
       return std::nullopt;
     }
-    done += *n;
-    if (done < bytes.size()) break;  // the end of the file
+    done += static_cast<std::size_t>(n);
+    if (n == 0 || (done < bytes.size() && done >= file.size())) break;  // the end of the file
+    if (done < bytes.size()) continue;  // short of the size fstat gave: read on
     if (done > maxBytes) {
       why = FileError::kTooLarge;
       return std::nullopt;

@@ -63,8 +63,13 @@ Line Classify(std::string_view raw) {
 
 // A file's text: its bytes after the byte-order mark, and how they encode characters.
 struct Body {
+  Body(std::string_view b, IniEncoding e)
+      : bytes(b), encoding(e), lfOnly(unit() == 1 && b.find('\r') == std::string_view::npos) {}
+
   std::string_view bytes;
   IniEncoding encoding;
+  // A one-byte text without CR (as files written on Linux are): its lines end at LF alone.
+  bool lfOnly;
 
   std::size_t unit() const { return encoding == IniEncoding::kUtf16LeBom ? 2 : 1; }
   char16_t At(std::size_t pos) const {
@@ -93,7 +98,9 @@ LineSpan LineAt(const Body& body, std::size_t pos) {
   const std::size_t unit = body.unit();
   const std::size_t size = body.bytes.size();
   std::size_t end = pos;
-  if (unit == 1) {
+  if (body.lfOnly) {
+    end = std::min(size, body.bytes.find('\n', pos));
+  } else if (unit == 1) {
     // Two searches for one character each (memchr) are much faster than one for either.
     end = std::min(size, body.bytes.find('\n', pos));
     end = std::min(end, body.bytes.substr(0, end).find('\r', pos));

@@ -99,11 +99,20 @@ bool HasControlCharacter(std::string_view utf8) {
 }
 
 bool IsValidUtf8(std::string_view bytes) {
+  constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
   for (std::size_t i = 0; i < bytes.size();) {
-    // Text files are mostly ASCII: eight bytes at a time while none has its high bit set.
-    std::uint64_t word = 0;
-    if (i + 8 <= bytes.size() && (std::memcpy(&word, bytes.data() + i, 8), true) &&
-        (word & 0x8080808080808080ull) == 0) {
+    // Text files are mostly ASCII: 32 bytes at a time, with one test for the four words, while
+    // none has its high bit set; then eight bytes at a time.
+    std::uint64_t words[4];
+    if (i + sizeof words <= bytes.size()) {
+      std::memcpy(words, bytes.data() + i, sizeof words);
+      if (((words[0] | words[1] | words[2] | words[3]) & kHighBits) == 0) {
+        i += sizeof words;
+        continue;
+      }
+    }
+    if (i + 8 <= bytes.size() && (std::memcpy(words, bytes.data() + i, 8), true) &&
+        (words[0] & kHighBits) == 0) {
       i += 8;
       continue;
     }
