@@ -67,6 +67,7 @@ class DesktopTest : public ::testing::Test {
     setup.paths.daemon = dir / "no-daemon";
     setup.paths.user = platform::UserPaths{dir / "data", dir / "config"};
     setup.paths.colourTemplate = dir / "template.userd";
+    setup.dialogs.openUpdateDialog = [this] { ++updateDialogs; };
     return setup;
   }
 
@@ -110,6 +111,7 @@ class DesktopTest : public ::testing::Test {
   model::MapTextLookup texts;
   test::UiQueue ui;
   int quits = 0;
+  int updateDialogs = 0;  // times the shell was asked to open the update and backup dialog
   std::unique_ptr<Desktop> desktop;
 };
 
@@ -205,6 +207,20 @@ TEST_F(DesktopTest, UnpluggingHidesTheWindowAndShowsTheNoKeyboardIcon) {
   EXPECT_TRUE(view.Logged("close-dialogs"));
   kb.Replug();
   ASSERT_TRUE(ui.RunUntil([&] { return tray.shown == kIconConnected && !desktop->busy(); }));
+}
+
+// The update command (sent by another start through the port, or the window's own) goes from
+// the main window to the host, whose shell opens the update and backup dialog; it is no backup
+// command: no file is asked for and nothing reaches the keyboard.
+TEST_F(DesktopTest, TheUpdateCommandReachesTheShellsUpdateDialog) {
+  StartDesktop();
+  desktop->port().PostCommand(kCommandUpdateDialog);
+  ASSERT_TRUE(ui.RunUntil([&] { return updateDialogs == 1; }));
+  desktop->OnCommand(kCommandUpdateDialog);
+  EXPECT_EQ(updateDialogs, 2);
+  EXPECT_FALSE(view.Logged("choose restore"));
+  EXPECT_FALSE(view.Logged("choose backup"));
+  EXPECT_EQ(FramesSoFar(), 0u);
 }
 
 TEST_F(DesktopTest, BackupAndRestoreAskForAFileAndTheRestoreRunsOffTheUiThread) {
