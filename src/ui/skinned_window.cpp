@@ -10,7 +10,8 @@ namespace {
 
 constexpr std::string_view kSection = "BUTTONINFO";
 
-// Edits, lists, tables and check boxes drawn in the skin's dark colours over the background.
+// Edits, lists, tables, their scroll bars and check boxes drawn in the skin's dark colours over
+// the background (a light system scroll bar would stand out beside the action table).
 const char* const kStyle = R"(
 QLineEdit, QComboBox, QTableWidget, QProgressBar {
   background: #0e1013; color: #e4e4e4; border: 1px solid #262a33; border-radius: 3px;
@@ -29,6 +30,14 @@ QCheckBox::indicator { width: 16px; height: 16px; border: 1px solid #5a5e69; bor
   background: #0e1013; }
 QCheckBox::indicator:checked { background: #ff8200; border-color: #ff8200; }
 QCheckBox::indicator:disabled { border-color: #33353c; }
+QAbstractScrollArea::corner { background: #0e1013; border: 0; }
+QScrollBar:vertical { background: #0e1013; width: 12px; margin: 0; border: 0; }
+QScrollBar:horizontal { background: #0e1013; height: 12px; margin: 0; border: 0; }
+QScrollBar::handle:vertical { background: #3a3e48; min-height: 24px; margin: 2px; border-radius: 4px; }
+QScrollBar::handle:horizontal { background: #3a3e48; min-width: 24px; margin: 2px; border-radius: 4px; }
+QScrollBar::handle:hover, QScrollBar::handle:pressed { background: #ff8200; }
+QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; border: 0; background: none; }
+QScrollBar::add-page, QScrollBar::sub-page { background: none; }
 )";
 
 }  // namespace

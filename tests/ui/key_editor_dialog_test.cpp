@@ -3,9 +3,13 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
 
 #include "app/apply.h"
 #include "app/editor_fixture.h"
@@ -147,6 +151,32 @@ TEST_F(KeyEditorDialogTest, DelaysAreEditedInPlace) {
   std::lock_guard edit2(config().EditLock());
   EXPECT_EQ(config().Editing().macros[0].actions[0].delay, 1230u);
   EXPECT_EQ(config().Editing().macros[0].actions[1].delay, 40000u);
+}
+
+// The action table's scroll bars are drawn in the skin's dark colours, not in the light ones of
+// the system style, which would stand out on the dark dialog.
+TEST_F(KeyEditorDialogTest, TheActionTablesScrollBarIsDark) {
+  {
+    std::lock_guard edit(config().EditLock());
+    config().Editing().macros = {MakeMacro(1, u"m", 80)};
+  }
+  Open();
+  Click(k::kViewMacro);
+  auto* table = dialog.view().As<QTableWidget>(k::kActionList);
+  ASSERT_EQ(table->rowCount(), 80);
+  QScrollBar* bar = table->verticalScrollBar();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return bar->isVisible(); }, 30000));  // laid out; a guard
+  const QImage image = bar->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  ASSERT_FALSE(image.isNull());
+  int lightest = 0;
+  std::set<QRgb> colours;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) {
+      lightest = std::max(lightest, qGray(image.pixel(x, y)));
+      colours.insert(image.pixel(x, y) & 0xFFFFFF);
+    }
+  EXPECT_LT(lightest, 0x50);
+  EXPECT_TRUE(colours.count(0x0e1013) && colours.count(0x3a3e48));  // the groove and the handle
 }
 
 // The user's whole road, by clicks and key presses only: key A, the macro view, a new macro
