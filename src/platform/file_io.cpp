@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -79,8 +81,12 @@ std::optional<std::size_t> RegularFile::ReadUpTo(char* buffer, std::size_t count
   return done;
 }
 
-std::optional<std::string> ReadWholeFile(const fs::path& path, std::size_t maxBytes,
-                                         FileError* error) {
+namespace {
+
+// The whole-file read behind ReadWholeFile and ReadFileBytes, into a buffer whose `resize` keeps
+// the bytes it holds.
+template <class Buffer>
+std::optional<Buffer> ReadAll(const fs::path& path, std::size_t maxBytes, FileError* error) {
   FileError ignored;
   FileError& why = error ? *error : ignored;
   RegularFile file = RegularFile::Open(path);
@@ -95,7 +101,7 @@ std::optional<std::string> ReadWholeFile(const fs::path& path, std::size_t maxBy
   // A read of a regular file that returns fewer bytes than asked for has reached its end, so
   // once the size fstat gave is in, a short read ends the file without asking the kernel again
   // (language files are read on every lookup, and the system calls are most of their cost).
-  std::string bytes;
+  Buffer bytes;
   bytes.resize(static_cast<std::size_t>(file.size()) + 1);
   std::size_t done = 0;
   for (;;) {
@@ -116,6 +122,28 @@ std::optional<std::string> ReadWholeFile(const fs::path& path, std::size_t maxBy
   }
   bytes.resize(done);
   return bytes;
+}
+
+}  // namespace
+
+void FileBytes::resize(std::size_t size) {
+  if (size > capacity_) {
+    auto bigger = std::make_unique_for_overwrite<char[]>(size);
+    if (size_ > 0) std::memcpy(bigger.get(), data_.get(), size_);
+    data_ = std::move(bigger);
+    capacity_ = size;
+  }
+  size_ = size;
+}
+
+std::optional<std::string> ReadWholeFile(const fs::path& path, std::size_t maxBytes,
+                                         FileError* error) {
+  return ReadAll<std::string>(path, maxBytes, error);
+}
+
+std::optional<FileBytes> ReadFileBytes(const fs::path& path, std::size_t maxBytes,
+                                       FileError* error) {
+  return ReadAll<FileBytes>(path, maxBytes, error);
 }
 
 namespace {

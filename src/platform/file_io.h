@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -55,11 +56,33 @@ class RegularFile {
 // keeps a damaged or hostile file from costing much memory or time.
 inline constexpr std::size_t kMaxTextFileBytes = std::size_t{4} << 20;
 
-// Reads a whole regular file into a string of its size (no larger buffer, no zero-fill). Nothing
+// Reads a whole regular file into a string of its size (the string is zero-filled before the read
+// overwrites it, which costs nothing much for a text file; ReadFileBytes skips that). Nothing
 // when it is missing, not a regular file, unreadable or larger than `maxBytes`; `error` says which.
 std::optional<std::string> ReadWholeFile(const std::filesystem::path& path,
                                          std::size_t maxBytes = std::size_t{64} << 20,
                                          FileError* error = nullptr);
+
+// A whole file's bytes in a buffer that is not zero-filled before the read overwrites it (a
+// profile file with 100 macros is 3.3 MB).
+class FileBytes {
+ public:
+  std::string_view view() const { return {data_.get(), size_}; }
+  char* data() { return data_.get(); }
+  std::size_t size() const { return size_; }
+  // Keeps the bytes held; new ones are left as they are until written.
+  void resize(std::size_t size);
+
+ private:
+  std::unique_ptr<char[]> data_;
+  std::size_t size_ = 0;
+  std::size_t capacity_ = 0;
+};
+
+// ReadWholeFile into a FileBytes.
+std::optional<FileBytes> ReadFileBytes(const std::filesystem::path& path,
+                                       std::size_t maxBytes = std::size_t{64} << 20,
+                                       FileError* error = nullptr);
 
 enum class Durability {
   kReplaceOnly,  // the old or the new content survives a crash of the program

@@ -227,8 +227,8 @@ bool WriteProfileFile(const std::filesystem::path& path, model::Configuration& c
 }
 
 bool LoadProfileFile(const std::filesystem::path& path, model::Configuration& config) {
-  const auto bytes = platform::ReadWholeFile(path, kMaxProfileFileSize);
-  return bytes && DecodeProfileFile(*bytes, config.Editing());
+  const auto bytes = platform::ReadFileBytes(path, kMaxProfileFileSize);
+  return bytes && DecodeProfileFile(bytes->view(), config.Editing());
 }
 
 bool CreateEmptyProfileFile(const std::filesystem::path& path) {

@@ -56,15 +56,27 @@ TEST(RegularFile, RefusesWhatIsNoRegularFileWithoutWaiting) {
   EXPECT_TRUE(fs::is_fifo(dir / "fifo"));
 }
 
+// Both whole-file readers: into a string, and into bytes that are not zero-filled first.
 TEST(RegularFile, ReadsAtTheFilesSizeUpToTheLimit) {
   ScratchDir dir;
-  ScratchDir::Write(dir / "f", std::string(5000, 'x'));
-  FileError error = FileError::kNone;
-  EXPECT_EQ(ReadWholeFile(dir / "f", 5000, &error), std::string(5000, 'x'));
-  EXPECT_FALSE(ReadWholeFile(dir / "f", 4999, &error).has_value());
-  EXPECT_EQ(error, FileError::kTooLarge);
+  std::string content(5000, 'x');
+  for (std::size_t i = 0; i < content.size(); i += 7) content[i] = static_cast<char>(i % 251);
+  ScratchDir::Write(dir / "f", content);
   ScratchDir::Write(dir / "empty", "");
-  EXPECT_EQ(ReadWholeFile(dir / "empty", 10), "");
+  using Read = std::optional<std::string> (*)(const fs::path&, std::size_t, FileError*);
+  const Read readers[] = {
+      [](const fs::path& p, std::size_t max, FileError* e) { return ReadWholeFile(p, max, e); },
+      [](const fs::path& p, std::size_t max, FileError* e) {
+        const auto bytes = keysmith::platform::ReadFileBytes(p, max, e);
+        return bytes ? std::optional<std::string>(bytes->view()) : std::nullopt;
+      }};
+  for (const Read read : readers) {
+    FileError error = FileError::kNone;
+    EXPECT_EQ(read(dir / "f", 5000, &error), content);
+    EXPECT_FALSE(read(dir / "f", 4999, &error).has_value());
+    EXPECT_EQ(error, FileError::kTooLarge);
+    EXPECT_EQ(read(dir / "empty", 10, nullptr), "");
+  }
 }
 
 class OwnedFiles : public ::testing::Test {
