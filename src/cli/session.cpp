@@ -33,9 +33,8 @@ Session::~Session() {
   if (owedMirror_) {
     const auto path = user_.WorkingProfileFile();
     platform::RemoveStaleTempFiles(path);
-    const std::string bytes = storage::EncodeProfileFile(*owedMirror_);
     errno = 0;
-    if (bytes.empty() || !platform::ReplaceFileContents(path, bytes)) StoreFailed(path.string());
+    if (!storage::WriteProfileFile(path, *owedMirror_)) StoreFailed(path.string());
   }
   if (connected_) device::DisconnectKeyboardLink();
 }

@@ -54,8 +54,11 @@ void EncodeMacroRecord(const MacroRecord& record, std::span<std::uint8_t, kMacro
   EncodeMacroRecordOntoZeros(record, out);
 }
 
-void EncodeMacroRecordOntoZeros(const MacroRecord& record,
-                                std::span<std::uint8_t, kMacroRecordSize> out) {
+std::size_t MacroRecordUsedBytes(const MacroRecord& record) {
+  return kActionsAt + std::min(record.actions.size(), kMaxMacroActions) * kMacroActionSize;
+}
+
+void EncodeMacroRecordOntoZeros(const MacroRecord& record, std::span<std::uint8_t> out) {
   // The name field keeps room for its terminator.
   const std::size_t nameLength =
       std::min({record.name.size(), kMaxMacroNameLength, record.name.find(u'\0')});

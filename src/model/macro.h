@@ -52,8 +52,11 @@ using MacroList = std::vector<MacroRecord>;
 // kMaxMacroActions (the record has no more slots) and a name at its first zero character.
 void EncodeMacroRecord(const MacroRecord& record, std::span<std::uint8_t, kMacroRecordSize> out);
 // The same into bytes that are all zero already (a new profile file), without clearing them again.
-void EncodeMacroRecordOntoZeros(const MacroRecord& record,
-                                std::span<std::uint8_t, kMacroRecordSize> out);
+// `out` may be the record's first MacroRecordUsedBytes bytes only.
+void EncodeMacroRecordOntoZeros(const MacroRecord& record, std::span<std::uint8_t> out);
+// How many bytes of its record a macro's fields and actions reach; the rest of the record is
+// zeros.
+std::size_t MacroRecordUsedBytes(const MacroRecord& record);
 MacroRecord DecodeMacroRecord(std::span<const std::uint8_t, kMacroRecordSize> bytes);
 
 // Smallest id 1..kMaxMacros that no macro of the list has; nullopt when all are taken.

@@ -3,16 +3,19 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <cerrno>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 namespace keysmith::platform {
 namespace fs = std::filesystem;
@@ -148,14 +151,30 @@ std::optional<FileBytes> ReadFileBytes(const fs::path& path, std::size_t maxByte
 
 namespace {
 
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+// Writes the pieces one after another, as few system calls as writev allows (a piece may be
+// written in parts).
+bool WriteAll(int fd, std::span<const std::string_view> pieces) {
+  std::vector<iovec> left;
+  left.reserve(pieces.size());
+  for (std::string_view piece : pieces) {
+    if (!piece.empty()) left.push_back({const_cast<char*>(piece.data()), piece.size()});
+  }
+  std::size_t first = 0;
+  while (first < left.size()) {
+    const int count = static_cast<int>(std::min<std::size_t>(left.size() - first, IOV_MAX));
+    ssize_t n = ::writev(fd, left.data() + first, count);
     if (n < 0) {
       if (errno == EINTR) continue;
       return false;
     }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
+    for (; n > 0 && first < left.size(); ++first) {
+      if (static_cast<std::size_t>(n) < left[first].iov_len) {
+        left[first].iov_base = static_cast<char*>(left[first].iov_base) + n;
+        left[first].iov_len -= static_cast<std::size_t>(n);
+        break;
+      }
+      n -= static_cast<ssize_t>(left[first].iov_len);
+    }
   }
   return true;
 }
@@ -172,6 +191,11 @@ fs::path ResolveTarget(const fs::path& path) {
 }  // namespace
 
 bool ReplaceFileContents(const fs::path& path, std::string_view bytes, Durability durability) {
+  return ReplaceFileContents(path, std::span<const std::string_view>(&bytes, 1), durability);
+}
+
+bool ReplaceFileContents(const fs::path& path, std::span<const std::string_view> pieces,
+                         Durability durability) {
   fs::path target = path;
   struct stat link {};
   if (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
@@ -193,7 +217,7 @@ bool ReplaceFileContents(const fs::path& path, std::string_view bytes, Durabilit
   temp += ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1));
   const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) return false;
-  bool ok = WriteAll(fd, bytes);
+  bool ok = WriteAll(fd, pieces);
   // The new file takes the old one's owner and mode; where the owner cannot be kept the old file
   // stays as it was.
   if (ok && exists) {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -99,6 +100,11 @@ enum class Durability {
 // symbolic link is written through only when the link and the file it names belong to the user
 // who writes.
 bool ReplaceFileContents(const std::filesystem::path& path, std::string_view bytes,
+                         Durability durability = Durability::kReplaceOnly);
+// The same for content given as pieces written one after another (a large file that is mostly
+// zeros can take its zeros from one shared block instead of a filled buffer).
+bool ReplaceFileContents(const std::filesystem::path& path,
+                         std::span<const std::string_view> pieces,
                          Durability durability = Durability::kReplaceOnly);
 
 // Removes the temporary files that ReplaceFileContents of `file` left behind in a process that

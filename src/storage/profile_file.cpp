@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <mutex>
 #include <system_error>
@@ -147,17 +148,22 @@ int ValidateProfileFile(const std::filesystem::path& path, const model::TextLook
   return kProfileValid;
 }
 
-std::string EncodeProfileFile(model::ConfigurationCopy& copy) {
+ProfileFileContent EncodeProfileFileContent(model::ConfigurationCopy& copy) {
+  ProfileFileContent content;
   const std::size_t macroCount = copy.macros.size();
   const std::uint64_t areaSize = copy.strings.TotalBytes();
-  if (macroCount > model::kMaxMacros || areaSize > kMaxStringAreaSize) return {};
+  if (macroCount > model::kMaxMacros || areaSize > kMaxStringAreaSize) return content;
   const auto s = static_cast<std::uint32_t>(areaSize);
-  std::string out(ExpectedTotal(macroCount, s), '\0');
+  // Every byte but the unused action room of the macro records, in file order.
+  std::size_t used = kProfileImageSize + s;
+  for (const auto& macro : copy.macros) used += model::MacroRecordUsedBytes(macro);
+  std::string& out = content.bytes_;
+  out.assign(used, '\0');
   auto* bytes = reinterpret_cast<std::uint8_t*>(out.data());
   const std::span<std::uint8_t> all(bytes, out.size());
 
   // Texts first: each entry's offset must be known before the entry is encoded.
-  std::uint8_t* area = bytes + kProfileImageSize + macroCount * kMacroRecordSize;
+  std::uint8_t* area = bytes + out.size() - s;
   std::uint32_t running = 0;
   for (std::size_t i = 0; i < copy.assignments.size(); ++i) {
     model::KeyAssignment& entry = copy.assignments[i];
@@ -180,10 +186,35 @@ std::string EncodeProfileFile(model::ConfigurationCopy& copy) {
                                all.subspan(kEntriesOffset + i * model::kKeyAssignmentSize)
                                    .first<model::kKeyAssignmentSize>());
   }
+  std::size_t at = kProfileImageSize;
   for (std::size_t m = 0; m < macroCount; ++m) {
-    model::EncodeMacroRecordOntoZeros(
-        copy.macros[m], all.subspan(kProfileImageSize + m * kMacroRecordSize).first<kMacroRecordSize>());
+    const std::size_t length = model::MacroRecordUsedBytes(copy.macros[m]);
+    model::EncodeMacroRecordOntoZeros(copy.macros[m], all.subspan(at, length));
+    at += length;
+    content.parts_.push_back({at, kMacroRecordSize - length});
   }
+  content.parts_.push_back({out.size(), 0});
+  return content;
+}
+
+std::vector<std::string_view> ProfileFileContent::Pieces() const {
+  // The zeros after a macro's last action: at most a record less its fields.
+  static const std::array<char, kMacroRecordSize> kZeros{};
+  std::vector<std::string_view> pieces;
+  pieces.reserve(2 * parts_.size());
+  std::size_t from = 0;
+  for (const Part& part : parts_) {
+    pieces.push_back(std::string_view(bytes_).substr(from, part.bytesEnd - from));
+    if (part.zeros > 0) pieces.emplace_back(kZeros.data(), part.zeros);
+    from = part.bytesEnd;
+  }
+  return pieces;
+}
+
+std::string EncodeProfileFile(model::ConfigurationCopy& copy) {
+  const ProfileFileContent content = EncodeProfileFileContent(copy);
+  std::string out;
+  for (std::string_view piece : content.Pieces()) out += piece;
   return out;
 }
 
@@ -218,12 +249,16 @@ bool DecodeProfileFile(std::string_view data, model::ConfigurationCopy& out) {
   return true;
 }
 
+bool WriteProfileFile(const std::filesystem::path& path, model::ConfigurationCopy& copy) {
+  const ProfileFileContent content = EncodeProfileFileContent(copy);
+  return !content.empty() && platform::ReplaceFileContents(path, content.Pieces());
+}
+
 bool WriteProfileFile(const std::filesystem::path& path, model::Configuration& config,
                       bool takeLock) {
   std::unique_lock lock(config.EditLock(), std::defer_lock);
   if (takeLock) lock.lock();
-  const std::string bytes = EncodeProfileFile(config.Editing());
-  return !bytes.empty() && platform::ReplaceFileContents(path, bytes);
+  return WriteProfileFile(path, config.Editing());
 }
 
 bool LoadProfileFile(const std::filesystem::path& path, model::Configuration& config) {

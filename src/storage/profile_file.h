@@ -19,6 +19,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "model/configuration.h"
 #include "model/text_lookup.h"
@@ -75,6 +76,27 @@ int ValidateProfileFile(const std::filesystem::path& path, const model::TextLook
 // refreshed in `copy` as they are written. Empty when the configuration cannot be stored (more
 // than 100 macros, or a string area above kMaxStringAreaSize).
 std::string EncodeProfileFile(model::ConfigurationCopy& copy);
+
+// The same file as the pieces that ReplaceFileContents writes one after another: the bytes the
+// configuration fills, and between them the unused action room of each macro record as views
+// of one shared block of zeros (a file with 100 macros is 3.3 MB, nearly all of it that room).
+class ProfileFileContent {
+ public:
+  // Nothing when the configuration cannot be stored (see EncodeProfileFile).
+  bool empty() const { return bytes_.empty(); }
+  // Views into this object and the zero block: valid while this object lives.
+  std::vector<std::string_view> Pieces() const;
+
+ private:
+  friend ProfileFileContent EncodeProfileFileContent(model::ConfigurationCopy& copy);
+  struct Part {
+    std::size_t bytesEnd;  // bytes_ up to here, then
+    std::size_t zeros;     // this many zeros
+  };
+  std::string bytes_;
+  std::vector<Part> parts_;
+};
+ProfileFileContent EncodeProfileFileContent(model::ConfigurationCopy& copy);
 // A configuration from file bytes. False (and `out` untouched) when the bytes are shorter than
 // the header's sizes say or the sizes are out of range. A text whose offset lies outside the
 // string area, or which has no terminator inside it, loads as an empty text.
@@ -85,6 +107,8 @@ bool DecodeProfileFile(std::string_view bytes, model::ConfigurationCopy& out);
 // full disk never leaves a truncated file; false when it cannot be written.
 bool WriteProfileFile(const std::filesystem::path& path, model::Configuration& config,
                       bool takeLock);
+// The same for a configuration that is no editing copy.
+bool WriteProfileFile(const std::filesystem::path& path, model::ConfigurationCopy& copy);
 // Replaces the editing copy by the file's configuration; the caller holds EditLock. False, with
 // the editing copy unchanged, when the file cannot be read or is damaged.
 bool LoadProfileFile(const std::filesystem::path& path, model::Configuration& config);

@@ -79,6 +79,21 @@ TEST(RegularFile, ReadsAtTheFilesSizeUpToTheLimit) {
   }
 }
 
+// Content given as pieces is the pieces one after another, also when there are more of them
+// than one system call takes.
+TEST(RegularFile, PiecesAreWrittenInOrder) {
+  ScratchDir dir;
+  std::vector<std::string> texts;
+  std::string expected;
+  for (int i = 0; i < 3000; ++i) {
+    texts.push_back(i % 5 == 0 ? std::string() : std::to_string(i) + ",");
+    expected += texts.back();
+  }
+  const std::vector<std::string_view> pieces(texts.begin(), texts.end());
+  ASSERT_TRUE(ReplaceFileContents(dir / "f", pieces));
+  EXPECT_EQ(ScratchDir::Read(dir / "f"), expected);
+}
+
 class OwnedFiles : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -5,6 +5,8 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <array>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -234,9 +236,21 @@ TEST(ProfileFile, WriteThenReadGivesTheSameConfiguration) {
   config.Editing() = SampleConfiguration();
   for (std::uint16_t id = 3; id <= 100; ++id) {
     config.Editing().macros.push_back(Macro(id, u"M" + std::u16string(1, char16_t(u'0' + id % 10)),
-                                            id % 7));
+                                            id == 50 ? model::kMaxMacroActions : id % 7));
   }
   ASSERT_TRUE(storage::WriteProfileFile(dir / "full.kbx", config, true));
+  // Each record is the macro's fixed form, its unused action room zeros (the file is written in
+  // pieces, the room from a shared block of zeros).
+  const std::string b = ScratchDir::Read(dir / "full.kbx");
+  const auto& macros = config.Editing().macros;
+  ASSERT_EQ(b.size(), 32832u + macros.size() * model::kMacroRecordSize + U32(b, 16));
+  EXPECT_EQ(b, storage::EncodeProfileFile(config.Editing()));
+  for (std::size_t m = 0; m < macros.size(); ++m) {
+    std::array<std::uint8_t, model::kMacroRecordSize> record{};
+    model::EncodeMacroRecord(macros[m], record);
+    EXPECT_EQ(std::memcmp(b.data() + 32832 + m * model::kMacroRecordSize, record.data(), record.size()), 0)
+        << "macro " << m;
+  }
   model::Configuration loaded;
   ASSERT_TRUE(storage::LoadProfileFile(dir / "full.kbx", loaded));
   EXPECT_EQ(loaded.Editing(), config.Editing());
