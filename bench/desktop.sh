@@ -24,26 +24,9 @@ for tool in Xvfb trayer xdotool xwininfo; do
   command -v "$tool" >/dev/null || { echo "bench/desktop.sh: $tool is not installed" >&2; exit 1; }
 done
 
-scratch=$(mktemp -d /tmp/keysmith-bench-XXXXXX)
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$scratch"
-}
-trap cleanup EXIT
-
-d=150; while [ -e "/tmp/.X11-unix/X$d" ] || [ -e "/tmp/.X$d-lock" ]; do d=$((d + 1)); done
-export DISPLAY=:$d
-Xvfb "$DISPLAY" -screen 0 1600x1000x24 -nolisten tcp >/dev/null 2>&1 & pids+=($!)
-for _ in $(seq 100); do xwininfo -root >/dev/null 2>&1 && break; sleep 0.05; done
-export HOME=$scratch/home XDG_RUNTIME_DIR=$scratch/run XDG_DATA_HOME=$scratch/data \
-       XDG_CONFIG_HOME=$scratch/config LANG=en_US.UTF-8
-mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
-unset WAYLAND_DISPLAY QT_QPA_PLATFORM DBUS_SESSION_BUS_ADDRESS
-trayer --edge top --align right --width 10 --height 24 >/dev/null 2>&1 & pids+=($!)
-for _ in $(seq 100); do xdotool search --onlyvisible --name '^panel$' >/dev/null 2>&1 && break; sleep 0.05; done
-panel=$(xdotool search --onlyvisible --name '^panel$' | head -1)
+. tests/x11/xsession.sh
+xsession_start 150 keysmith-bench || { echo "bench/desktop.sh: Xvfb did not start" >&2; exit 1; }
+xsession_start_trayer || { echo "bench/desktop.sh: trayer did not map its panel" >&2; exit 1; }
 
 now_ns() { date +%s%N; }
 icon_docked() { xwininfo -tree -id "$panel" 2>/dev/null | grep -q '"keysmith"'; }

@@ -22,6 +22,22 @@ int CoreWindowHost::GetActiveProfile() { return app::GetActiveProfile(state_); }
 
 void CoreWindowHost::SetActiveProfile(int index) { app::SetActiveProfile(state_, index); }
 
+void CoreWindowHost::ApplyThen(std::function<void()> then) {
+  if (shell_.applyThen) {
+    shell_.applyThen(std::move(then));
+    return;
+  }
+  WindowHost::ApplyThen(std::move(then));
+}
+
+void CoreWindowHost::RunDeviceJob(std::function<void()> job, std::function<void()> then) {
+  if (shell_.runDeviceJob) {
+    shell_.runDeviceJob(std::move(job), std::move(then));
+    return;
+  }
+  WindowHost::RunDeviceJob(std::move(job), std::move(then));
+}
+
 void CoreWindowHost::ReloadEditingCopy() {
   model::Configuration& config = state_.configuration;
   {

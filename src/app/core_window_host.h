@@ -21,6 +21,10 @@ struct WindowShell {
   std::function<void()> openProfileManager;
   std::function<void(int)> runBackupCommand;
   std::function<void()> openUpdateDialog;  // kCommandUpdateDialog, when the desktop has the dialog
+  // WindowHost::ApplyThen and RunDeviceJob off the UI thread (the desktop's device worker);
+  // empty: at once, on the caller's thread.
+  std::function<void(std::function<void()>)> applyThen;
+  std::function<void(std::function<void()>, std::function<void()>)> runDeviceJob;
 };
 
 class CoreWindowHost final : public WindowHost {
@@ -33,6 +37,8 @@ class CoreWindowHost final : public WindowHost {
   bool PendingChanges() override { return apply_.PendingChanges(); }
   void SetPendingChanges(bool pending) override { apply_.SetPendingChanges(pending); }
   void Apply() override { apply_.Apply(); }
+  void ApplyThen(std::function<void()> then) override;
+  void RunDeviceJob(std::function<void()> job, std::function<void()> then) override;
   void ReloadEditingCopy() override;
   void LoadWorkingProfile() override;
   void ClearProfileAssignments() override;

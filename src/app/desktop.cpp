@@ -135,6 +135,10 @@ Desktop::Desktop(AppState& state, View& view, TrayHost& tray, const model::TextL
             [&] {
               WindowShell shell = setup.dialogs;
               shell.shutdown = [this] { Shutdown(); };
+              shell.applyThen = [this](std::function<void()> then) { ApplyThen(std::move(then)); };
+              shell.runDeviceJob = [this](std::function<void()> job, std::function<void()> then) {
+                RunBusy(std::move(job), std::move(then));
+              };
               if (!shell.runBackupCommand) {
                 shell.runBackupCommand = [this, open = setup.dialogs.openUpdateDialog](int command) {
                   if (command == kCommandUpdateDialog) {
@@ -327,11 +331,35 @@ bool Desktop::RunOnWorker(std::function<void()> job, std::function<void()> done)
   return started;
 }
 
+void Desktop::RunBusy(std::function<void()> job, std::function<void()> done) {
+  if (shutDown_) return;
+  if (busy_ && !completing_) {
+    // Another job's work is under way (a flow asked from a nested event loop): this one
+    // follows it.
+    deferred_.push_back([this, job = std::move(job), done = std::move(done)]() mutable {
+      RunBusy(std::move(job), std::move(done));
+    });
+    return;
+  }
+  if (!busy_) BeginBusy();
+  chained_ = true;
+  RunOnWorker(std::move(job), [this, done = std::move(done)] {
+    completing_ = true;
+    chained_ = false;
+    if (done) done();
+    completing_ = false;
+    if (!chained_) EndBusy();
+  });
+}
+
 void Desktop::Apply() {
   if (!AcceptsInput()) return;
-  BeginBusy();
+  ApplyThen({});
+}
+
+void Desktop::ApplyThen(std::function<void()> then) {
   if (!state_.pendingChanges) {
-    RunOnWorker([this] { worker_.Pause(kBusyLinger); }, [this] { EndBusy(); });
+    RunBusy([this] { worker_.Pause(kBusyLinger); }, std::move(then));
     return;
   }
   struct Outcome {
@@ -340,7 +368,7 @@ void Desktop::Apply() {
   };
   auto outcome = std::make_shared<Outcome>();
   const platform::UserPaths user = core_.setup().user;
-  RunOnWorker(
+  RunBusy(
       [this, outcome, user] {
         {
           std::lock_guard edit(state_.configuration.EditLock());
@@ -351,9 +379,9 @@ void Desktop::Apply() {
         }
         worker_.Pause(kBusyLinger);
       },
-      [this, outcome] {
+      [this, outcome, then = std::move(then)] {
         if (outcome->saved && outcome->result.result == 1) core_.apply().SetPendingChanges(false);
-        EndBusy();
+        if (then) then();
       });
 }
 
@@ -372,15 +400,13 @@ void Desktop::RunBackupCommand(int command) {
   env.refreshKeyButtons = {};
   env.setPendingChanges = {};
   auto outcome = std::make_shared<ImportOutcome>(ImportOutcome::refused);
-  BeginBusy();
-  RunOnWorker([env, file = *path, outcome] { *outcome = ImportProfile(env, file); },
-              [this, outcome] {
-                // A restore that did not land put the previous editing copy back; only one that
-                // did clears the pending changes.
-                if (*outcome != ImportOutcome::refused) core_.ShowKeyAssignments();
-                if (*outcome == ImportOutcome::applied) core_.apply().SetPendingChanges(false);
-                EndBusy();
-              });
+  RunBusy([env, file = *path, outcome] { *outcome = ImportProfile(env, file); },
+          [this, outcome] {
+            // A restore that did not land put the previous editing copy back; only one that
+            // did clears the pending changes.
+            if (*outcome != ImportOutcome::refused) core_.ShowKeyAssignments();
+            if (*outcome == ImportOutcome::applied) core_.apply().SetPendingChanges(false);
+          });
 }
 
 void Desktop::OnProfileChanged() {
@@ -394,14 +420,12 @@ void Desktop::OnProfileChanged() {
     }
     return;
   }
-  BeginBusy();
-  RunOnWorker([this] { RebuildEditingCopyFromKeyboard(core_.flows()); },
-              [this] {
-                core_.ShowKeyAssignments();
-                core_.apply().SetPendingChanges(false);
-                EndBusy();
-                window().OnWorkingProfileLoaded();
-              });
+  RunBusy([this] { RebuildEditingCopyFromKeyboard(core_.flows()); },
+          [this] {
+            core_.ShowKeyAssignments();
+            core_.apply().SetPendingChanges(false);
+            window().OnWorkingProfileLoaded();
+          });
 }
 
 void Desktop::OnDeviceLost() { window().OnDeviceLost(); }

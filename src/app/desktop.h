@@ -8,7 +8,8 @@
 // Threads (docs/desktop-threads.md): every method is for the UI thread, except port(), whose
 // methods any thread may call; they only post to the UI thread. Long device work (apply, the
 // rebuild of the working profile when the keyboard is found) runs on the device worker while the
-// window shows the busy animation and refuses input.
+// window shows the busy animation and refuses input. So do the apply and the profile change of a
+// profile switch and the apply of restore-defaults, through the window host's device jobs.
 
 #include <functional>
 #include <atomic>
@@ -117,6 +118,13 @@ class Desktop {
   void RunBackupCommand(int command);
   void BeginBusy();
   void EndBusy();
+  // A device job of the window's flows: `job` on the worker while the window is busy, then
+  // `done` on the UI thread, still busy, so a flow can go on with its next job without the
+  // window taking input in between; the busy state ends when a completion started no job.
+  // Asked for while another job's work is under way, it waits for that work to end.
+  void RunBusy(std::function<void()> job, std::function<void()> done);
+  // The apply of the Apply button and of the window's flows; `then` runs afterwards (busy).
+  void ApplyThen(std::function<void()> then);
   // Runs `task` now, or once the device work under way has ended.
   void WhenIdle(std::function<void()> task);
   // The shutdown sequence without ending the event loop (also run by the destructor).
@@ -145,6 +153,8 @@ class Desktop {
   bool busy_ = false;
   bool shutDown_ = false;
   bool profileChangeWaiting_ = false;  // the keyboard was found while busy
+  bool completing_ = false;  // a job's completion runs
+  bool chained_ = false;     // ... and started the next job
 };
 
 }  // namespace keysmith::app

@@ -2,7 +2,7 @@
 // What the main window's panels need from the application core: the active profile, pending
 // changes, apply, the editing copy, the Flip setting and the dialogs. The program wires it to the
 // application core; tests to a recording fake over the emulated keyboard.
-
+#include <functional>
 
 namespace keysmith::app {
 
@@ -17,6 +17,19 @@ class WindowHost {
   virtual void SetPendingChanges(bool pending) = 0;
   // The Apply handler (command 1006): writes the editing copy to the keyboard.
   virtual void Apply() = 0;
+  // The same for a flow that goes on afterwards: `then` runs on the UI thread once the apply has
+  // ended. The desktop runs the transfer on its device worker behind the busy animation, so
+  // `then` may run later, from the event loop; by default everything runs at once.
+  virtual void ApplyThen(std::function<void()> then) {
+    Apply();
+    if (then) then();
+  }
+  // Device exchanges that touch no view (`job`), then `then` on the UI thread. Like ApplyThen,
+  // the desktop runs `job` on its device worker; by default both run at once.
+  virtual void RunDeviceJob(std::function<void()> job, std::function<void()> then) {
+    if (job) job();
+    if (then) then();
+  }
   // Discards the pending key changes: the editing copy is reloaded from the working profile file.
   virtual void ReloadEditingCopy() = 0;
   // Rebuilds the working profile file from the keyboard and loads it as the editing copy.

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
+#include <string>
+#include <utility>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -136,13 +139,18 @@ bool ExportProfile(AppState& state, const std::filesystem::path& path) {
   return storage::WriteProfileFile(path, state.configuration, true);
 }
 
-ImportOutcome ImportProfile(const ProfileFlowEnv& env, const std::filesystem::path& path) {
+namespace {
+
+using NoteFn = std::function<void(std::string_view key, std::string text)>;
+
+ImportOutcome ImportNoting(const ProfileFlowEnv& env, const std::filesystem::path& path,
+                           const NoteFn& note) {
+  const auto refusedText = [&] { return env.texts.Text(model::kTextSection, "MAIN_PROMPT_INPORT"); };
   const int valid = storage::ValidateProfileFile(
-      path, env.texts,
-      [&](const std::string& text) { if (env.show) env.show("PROFILE_FORMAT_ERROR", text); });
+      path, env.texts, [&](const std::string& text) { note("PROFILE_FORMAT_ERROR", text); });
   model::Configuration& config = env.state.configuration;
   if (valid != storage::kProfileValid) {
-    if (env.show) env.show("MAIN_PROMPT_INPORT", env.texts.Text(model::kTextSection, "MAIN_PROMPT_INPORT"));
+    note("MAIN_PROMPT_INPORT", refusedText());
     return ImportOutcome::refused;
   }
   std::lock_guard edit(config.EditLock());
@@ -154,13 +162,13 @@ ImportOutcome ImportProfile(const ProfileFlowEnv& env, const std::filesystem::pa
   }
   if (!storage::LoadProfileFile(path, config)) {
     // Passed the header checks but its body is short or damaged: refused like any bad file.
-    if (env.show) env.show("MAIN_PROMPT_INPORT", env.texts.Text(model::kTextSection, "MAIN_PROMPT_INPORT"));
+    note("MAIN_PROMPT_INPORT", refusedText());
     return ImportOutcome::refused;
   }
   // The working profile file follows only once the keyboard took the file: a restore that did
   // not land must leave the edit the user had.
   const ApplyResult result = ApplyConfiguration(env.state, true, [&](std::string_view key) {
-    if (env.show) env.show(key, env.texts.Text(model::kTextSection, key));
+    note(key, env.texts.Text(model::kTextSection, key));
   });
   if (result.result != 1) {
     config.Editing() = previous;
@@ -176,6 +184,22 @@ ImportOutcome ImportProfile(const ProfileFlowEnv& env, const std::filesystem::pa
   if (env.refreshKeyButtons) env.refreshKeyButtons();
   if (env.setPendingChanges) env.setPendingChanges(false);
   return ImportOutcome::applied;
+}
+
+}  // namespace
+
+ImportOutcome ImportProfile(const ProfileFlowEnv& env, const std::filesystem::path& path) {
+  // The messages wait until the copies' locks are let go: a message box runs an event loop in
+  // which other work (even the shutdown) may want them.
+  std::vector<std::pair<std::string, std::string>> messages;
+  const ImportOutcome outcome =
+      ImportNoting(env, path, [&](std::string_view key, std::string text) {
+        messages.emplace_back(std::string(key), std::move(text));
+      });
+  if (env.show) {
+    for (const auto& [key, text] : messages) env.show(key, text);
+  }
+  return outcome;
 }
 
 }  // namespace keysmith::app

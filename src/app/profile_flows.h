@@ -89,7 +89,7 @@ enum class ImportOutcome {
 // when that worked, the working profile file is saved and the Apply button disabled. Anything
 // else changes nothing of the program's: the editing copy goes back to what it was and the
 // working profile file and the Apply button stay as they were. A refused file shows
-// "MAIN_PROMPT_INPORT".
+// "MAIN_PROMPT_INPORT". Its messages are shown at the end, with no lock held.
 ImportOutcome ImportProfile(const ProfileFlowEnv& env, const std::filesystem::path& path);
 
 }  // namespace keysmith::app

@@ -18,35 +18,52 @@ std::string ProfilePanel::Text(std::string_view key) const {
   return texts_.Text(model::kTextSection, key);
 }
 
-int ProfilePanel::SelectActiveProfile(int index) {
+void ProfilePanel::SelectActiveProfile(int index, std::function<void(int)> then) {
   index = model::NormaliseProfileIndex(index);
+  auto answer = [then = std::move(then)](int selected) {
+    if (then) then(selected);
+  };
   if (state_.keyEditorOpen) {
     view_.ShowMessage("PROFILE_SEELCT_PROMPT2", Text("PROFILE_SEELCT_PROMPT2"),
                       MessageButtons::ok);
-    return 0;
+    answer(0);
+    return;
   }
-  if (host_.PendingChanges()) {
-    // A second selection while the question is still on screen would switch the profile before
-    // the user has said where the pending changes go; it is refused instead.
-    if (state_.profileQuestionOnScreen) return 0;
-    state_.profileQuestionOnScreen = true;
-    const MessageAnswer answer = view_.ShowMessage(
-        "PROFILE_SELECT_PROMPT", Text("PROFILE_SELECT_PROMPT"), MessageButtons::yesNo);
-    state_.profileQuestionOnScreen = false;
-    if (answer == MessageAnswer::yes) {
-      host_.Apply();
-    } else {
-      host_.SetPendingChanges(false);
-      host_.ReloadEditingCopy();
-    }
-    host_.SetActiveProfile(index);
-  } else {
-    host_.SetActiveProfile(index);
-    host_.ProfileManagerFollows(index);
+  if (!host_.PendingChanges()) {
+    SwitchActiveProfile(index, true, std::move(answer));
+    return;
   }
-  RedrawKeyButtons(view_, host_);
-  host_.RefreshProfileCaption();
-  return 1;
+  // A second selection while the question is still on screen would switch the profile before
+  // the user has said where the pending changes go; it is refused instead.
+  if (state_.profileQuestionOnScreen) {
+    answer(0);
+    return;
+  }
+  state_.profileQuestionOnScreen = true;
+  const MessageAnswer reply = view_.ShowMessage(
+      "PROFILE_SELECT_PROMPT", Text("PROFILE_SELECT_PROMPT"), MessageButtons::yesNo);
+  state_.profileQuestionOnScreen = false;
+  if (reply == MessageAnswer::yes) {
+    // The apply writes the table of the profile active until now; the switch follows it.
+    host_.ApplyThen([this, index, answer = std::move(answer)]() mutable {
+      SwitchActiveProfile(index, false, std::move(answer));
+    });
+    return;
+  }
+  host_.SetPendingChanges(false);
+  host_.ReloadEditingCopy();
+  SwitchActiveProfile(index, false, std::move(answer));
+}
+
+void ProfilePanel::SwitchActiveProfile(int index, bool managerFollows,
+                                       std::function<void(int)> then) {
+  host_.RunDeviceJob([this, index] { host_.SetActiveProfile(index); },
+                     [this, index, managerFollows, then = std::move(then)] {
+                       if (managerFollows) host_.ProfileManagerFollows(index);
+                       RedrawKeyButtons(view_, host_);
+                       host_.RefreshProfileCaption();
+                       then(1);
+                     });
 }
 
 void ProfilePanel::CheckProfileButton(int profile) {
@@ -73,7 +90,10 @@ void ProfilePanel::OnProfileButton(int profile) {
   lighting_.RefreshLightingControls();
   if (state_.lighting.panelOn) lighting_.SwitchPanelOff();
   if (host_.GetActiveProfile() != profile) {
-    if (SelectActiveProfile(profile) == 0) return;
+    SelectActiveProfile(profile, [this, profile](int selected) {
+      if (selected != 0) CheckProfileButton(profile);
+    });
+    return;
   }
   CheckProfileButton(profile);
 }
@@ -88,7 +108,7 @@ void ProfilePanel::OnRestoreDefaults() {
   for (int id : model::kGKeyControlIds) view_.SetChecked(id, false);
   RedrawKeyButtons(view_, host_);
   if (state_.lighting.panelOn) lighting_.RestoreLightingDefaults();
-  host_.Apply();
+  host_.ApplyThen({});
 }
 
 void ProfilePanel::OnFlip() {
@@ -102,8 +122,9 @@ void ProfilePanel::OnLampToggle() {
     lighting_.SwitchPanelOff();
     return;
   }
-  if (SelectActiveProfile(host_.GetActiveProfile()) == 0) return;
-  lighting_.SwitchPanelOn();
+  SelectActiveProfile(host_.GetActiveProfile(), [this](int selected) {
+    if (selected != 0) lighting_.SwitchPanelOn();
+  });
 }
 
 void ProfilePanel::OnProfileChanged() {
@@ -137,21 +158,23 @@ void ProfilePanel::OnKeyboardReset() {
   state_.currentProfile = profile;
   if (state_.lighting.panelOn) lighting_.SwitchPanelOff();
 
-  if (SelectActiveProfile(profile) != 0) {
-    SyncProfileButtons();
-    if (state_.EffectOffered(model::kUserColourEffect)) {
-      for (int p = 0; p < model::kProfileCount; ++p) {
-        state_.currentProfile = p;
-        colours_.ResetColourFile(p);
-        colours_.FillSlotList(p);
-        colours_.LoadUserSlot(p, false);
+  SelectActiveProfile(profile, [this, profile](int selected) {
+    if (selected != 0) {
+      SyncProfileButtons();
+      if (state_.EffectOffered(model::kUserColourEffect)) {
+        for (int p = 0; p < model::kProfileCount; ++p) {
+          state_.currentProfile = p;
+          colours_.ResetColourFile(p);
+          colours_.FillSlotList(p);
+          colours_.LoadUserSlot(p, false);
+        }
       }
     }
-  }
-  state_.currentProfile = profile;
-  lighting_.ReadLightingState();
-  lighting_.RefreshLightingControls();
-  OnProfileButton(0);
+    state_.currentProfile = profile;
+    lighting_.ReadLightingState();
+    lighting_.RefreshLightingControls();
+    OnProfileButton(0);
+  });
 }
 
 }  // namespace keysmith::app

@@ -3,6 +3,8 @@
 // the keyboard's active profile, the profile and report-rate buttons, restore defaults, Flip, and
 // the keyboard's notifications that a profile or its settings changed.
 
+#include <functional>
+
 #include "app/key_colour_panel.h"
 #include "app/lighting_panel.h"
 #include "app/main_window_keys.h"
@@ -20,9 +22,12 @@ class ProfilePanel {
   ProfilePanel(MainWindowState& state, View& view, const model::TextLookup& texts,
                WindowHost& host, LightingPanel& lighting, KeyColourPanel& colours);
 
-  // Makes `index` the keyboard's active profile, first settling pending key changes. 0 when
-  // refused (the key editor is open), 1 otherwise.
-  int SelectActiveProfile(int index);
+  // Makes `index` the keyboard's active profile, first settling pending key changes (an apply
+  // writes them to the profile active until then), then calls `then` with 0 when refused (the
+  // key editor is open, or the question about pending changes is already on screen), else 1.
+  // The device exchanges go through the host's device jobs, so `then` may run later, on the UI
+  // thread, once they have ended.
+  void SelectActiveProfile(int index, std::function<void(int)> then = {});
   // Checks the active profile's button and makes it the current profile.
   void SyncProfileButtons();
 
@@ -44,6 +49,8 @@ class ProfilePanel {
 
  private:
   void CheckProfileButton(int profile);
+  // The switch itself, once pending changes are settled; `then(1)` afterwards.
+  void SwitchActiveProfile(int index, bool managerFollows, std::function<void(int)> then);
   std::string Text(std::string_view key) const;
 
   MainWindowState& state_;

@@ -7,6 +7,8 @@
 //
 // --simulate runs against an emulated keyboard (with STATE_FILE its memory is loaded from and
 // saved back to that file); --variant chooses the emulated keyboard's model when it starts fresh.
+// With --simulate, KEYSMITH_EMU_FAULTS gives the emulated keyboard faults, as for keysmithctl
+// (docs/emulator.md).
 #include <QApplication>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +23,7 @@
 #include "app/single_instance.h"
 #include "controls/skinned_dialog.h"
 #include "emu/emulated_keyboard.h"
+#include "emu/fault_plan.h"
 #include "ui/desktop_app.h"
 
 namespace {
@@ -74,9 +77,17 @@ class Simulation {
     keyboard_ = std::make_unique<keysmith::emu::EmulatedKeyboard>(options.variant);
   }
   bool Load() {
+    std::string error;
+    if (const char* text = std::getenv(keysmith::emu::kFaultsVariable)) {
+      const auto faults = keysmith::emu::ParseFaultPlan(text, &error);
+      if (!faults) {
+        std::fprintf(stderr, "keysmith: %s: %s\n", keysmith::emu::kFaultsVariable, error.c_str());
+        return false;
+      }
+      faults_ = *faults;
+    }
     std::error_code ec;
     if (!stateFile_ || !std::filesystem::exists(*stateFile_, ec)) return true;
-    std::string error;
     if (keyboard_->LoadState(*stateFile_, &error)) return true;
     std::fprintf(stderr,
                  "keysmith: cannot use the emulated keyboard's state file: %s (remove the file to "
@@ -84,7 +95,10 @@ class Simulation {
                  error.c_str());
     return false;
   }
-  void Register() { keyboard_->Register(); }
+  void Register() {
+    keyboard_->UseFaultPlan(faults_);
+    keyboard_->Register();
+  }
   void Save() {
     std::string error;
     if (stateFile_ && !keyboard_->SaveState(*stateFile_, &error)) {
@@ -95,6 +109,7 @@ class Simulation {
 
  private:
   std::optional<std::string> stateFile_;
+  keysmith::emu::FaultPlan faults_;
   std::unique_ptr<keysmith::emu::EmulatedKeyboard> keyboard_;
 };
 

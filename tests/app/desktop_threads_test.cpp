@@ -6,6 +6,7 @@
 #include <atomic>
 #include <thread>
 
+#include "app/active_profile.h"
 #include "app/app_state.h"
 #include "app/main_window_port.h"
 #include "app/profile_panel.h"
@@ -284,7 +285,7 @@ TEST_F(DesktopTest, MessageBoxesOfAnApplyAreShownWithNoLockHeld) {
     probe.join();
     locksFree.push_back(free);
   };
-  // The Apply button's apply runs on the worker; restore-defaults' within its flow.
+  // The Apply button's apply and restore-defaults' both run on the worker.
   for (ControlId command : {cmd::kApply, kRestoreDefaultsButton}) {
     SCOPED_TRACE(command);
     MakePendingChange();
@@ -295,6 +296,93 @@ TEST_F(DesktopTest, MessageBoxesOfAnApplyAreShownWithNoLockHeld) {
     EXPECT_EQ(locksFree, std::vector<bool>{true});
     EXPECT_EQ(view.Enabled(cmd::kApply), true);  // nothing written: still pending
   }
+}
+
+// The applies that a flow asks for before it goes on: the profile switch answered "apply" and
+// restore-defaults. Each returns to the event loop at once, even with the keyboard silent, and
+// the flow goes on after the transfer.
+struct FlowCase {
+  const char* name;
+  ControlId command;
+  const char* question;
+  bool switchesProfile;
+};
+
+class FlowApplyTest : public DesktopTest, public ::testing::WithParamInterface<FlowCase> {};
+
+TEST_P(FlowApplyTest, RunsOffTheUiThreadAndTheFlowGoesOnAfterTheTransfer) {
+  const FlowCase& flow = GetParam();
+  StartDesktop();
+  ASSERT_EQ(GetActiveProfile(state), 0);
+  MakePendingChange();
+  view.ScriptAnswer(flow.question, MessageAnswer::yes);
+  // Once the question is answered the keyboard answers nothing until released below.
+  view.onMessage = [&](const std::string& key) {
+    if (key == flow.question) kb.DropNextReplies(1 << 20);
+  };
+  desktop->OnCommand(flow.command);
+  // Back on the UI thread with the apply still waiting for the keyboard: busy, taking no input,
+  // and the event loop turns (the busy animation steps on).
+  EXPECT_TRUE(desktop->busy());
+  EXPECT_TRUE(view.busy());
+  EXPECT_TRUE(desktop->worker().busy());
+  desktop->OnTimer(kTimerApplyBusy);
+  EXPECT_EQ(view.Picture(kControlBusyIndicator), "jdt2.bmp");
+  desktop->OnCommand(model::kProfileButtons[2]);  // refused
+  ui.RunPending();
+  EXPECT_TRUE(desktop->busy());
+  ASSERT_TRUE(test::Eventually([&] { return Received(CommandCode::beginTransfer); }, 30s));
+  kb.ClearFaults();
+  ASSERT_TRUE(ui.RunUntil([&] { return !desktop->busy(); }));
+
+  const auto frames = test::FramesReceived(kb);
+  const auto first = [&](CommandCode code) {
+    return std::find_if(frames.begin(), frames.end(),
+                        [&](const test::ReceivedFrame& f) { return f.command == int(code); });
+  };
+  const auto lastTable = std::find_if(frames.rbegin(), frames.rend(), [](const auto& f) {
+    return f.command == int(CommandCode::writeKeyTable);
+  });
+  ASSERT_NE(lastTable, frames.rend());
+  const auto profileWrite = first(CommandCode::writeDeviceState);
+  if (flow.switchesProfile) {
+    // The apply wrote the old profile's table; only then was the keyboard switched.
+    ASSERT_NE(profileWrite, frames.end());
+    EXPECT_LT(frames.rend() - lastTable - 1, profileWrite - frames.begin());
+    EXPECT_EQ(GetActiveProfile(state), 1);
+    EXPECT_EQ(view.Checked(model::kProfileButtons[1]), true);
+  } else {
+    EXPECT_EQ(profileWrite, frames.end());
+    EXPECT_EQ(GetActiveProfile(state), 0);
+  }
+  EXPECT_EQ(view.Checked(model::kProfileButtons[2]), false);  // the refused click did nothing
+  EXPECT_EQ(view.Visible(kControlBusyIndicator), false);
+  EXPECT_FALSE(view.busy());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Flows, FlowApplyTest,
+    ::testing::Values(FlowCase{"ProfileSwitch", model::kProfileButtons[1], "PROFILE_SELECT_PROMPT", true},
+                      FlowCase{"RestoreDefaults", kRestoreDefaultsButton, "MAIN_PROMPT_DEFAULT", false}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(DesktopTest, ShutdownDuringAFlowsApplyEndsTheFlow) {
+  StartDesktop();
+  MakePendingChange();
+  view.ScriptAnswer("PROFILE_SELECT_PROMPT", MessageAnswer::yes);
+  view.onMessage = [&](const std::string&) { kb.DropNextReplies(1 << 20); };
+  desktop->OnCommand(model::kProfileButtons[1]);
+  ASSERT_TRUE(test::Eventually([&] { return Received(CommandCode::beginTransfer); }, 30s));
+  desktop->OnTrayCommand(kTrayExit);
+  EXPECT_EQ(quits, 1);
+  EXPECT_FALSE(desktop->worker().busy());
+  kb.ClearFaults();
+  ui.RunPending();
+  // The switch that was to follow the apply never ran.
+  const auto frames = test::FramesReceived(kb);
+  EXPECT_TRUE(std::none_of(frames.begin(), frames.end(), [](const test::ReceivedFrame& f) {
+    return f.command == int(CommandCode::writeDeviceState);
+  }));
 }
 
 enum class Trigger { closeButton, trayExit, killRequest };

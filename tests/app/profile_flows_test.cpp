@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/app_state.h"
@@ -47,9 +48,23 @@ class ProfileFlowsTest : public ::testing::Test {
   }
   ProfileFlowEnv Env() {
     return ProfileFlowEnv{state, user, dir / "no-template", texts,
-                          [this](std::string_view key, const std::string&) { shown.emplace_back(key); },
+                          [this](std::string_view key, const std::string&) {
+                            shown.emplace_back(key);
+                            shownWithLocksFree.push_back(LocksFreeForOthers());
+                          },
                           [this] { ++refreshes; },
                           [this](bool pending) { pendingSets.push_back(pending); }};
+  }
+  // Whether another thread could take both copies' locks now (a message box shown under them
+  // would run its event loop with them held).
+  bool LocksFreeForOthers() {
+    bool free = false;
+    std::thread([&] {
+      std::unique_lock edit(state.configuration.EditLock(), std::try_to_lock);
+      std::unique_lock active(state.configuration.ActiveLock(), std::try_to_lock);
+      free = edit.owns_lock() && active.owns_lock();
+    }).join();
+    return free;
   }
   model::ConfigurationCopy ReadFile(const fs::path& path) {
     model::ConfigurationCopy copy;
@@ -64,6 +79,7 @@ class ProfileFlowsTest : public ::testing::Test {
   AppState state;
   emu::EmulatedKeyboard kb;
   std::vector<std::string> shown;
+  std::vector<bool> shownWithLocksFree;
   std::vector<bool> pendingSets;
   int refreshes = 0;
 };
@@ -189,6 +205,8 @@ TEST_F(ProfileFlowsTest, AnImportThatDoesNotLandChangesNothing) {
     std::lock_guard edit(state.configuration.EditLock());
     EXPECT_TRUE(state.configuration.Editing() == before);
   }
+  EXPECT_NE(std::find(shown.begin(), shown.end(), "EXTRA_MACRO_TOO_LONG"), shown.end());
+  EXPECT_EQ(shownWithLocksFree, std::vector<bool>(shown.size(), true));
 }
 
 // A read in which any reply came late or went missing is not trusted, even when a retry got an
@@ -248,6 +266,7 @@ TEST_F(ProfileFlowsTest, ARefusedFileChangesNothing) {
     EXPECT_EQ(ImportProfile(Env(), path), ImportOutcome::refused) << c.name;
     EXPECT_EQ(shown, c.messages) << c.name;
   }
+  EXPECT_EQ(shownWithLocksFree, std::vector<bool>(3, true));  // the messages of both files
   EXPECT_TRUE(pendingSets.empty());
   std::lock_guard edit(state.configuration.EditLock());
   EXPECT_EQ(state.configuration.Editing().assignments[5].type, AssignmentType::FunctionKey);

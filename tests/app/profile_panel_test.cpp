@@ -7,7 +7,15 @@ namespace {
 
 namespace ctl = model::ctl;
 
-class ProfilePanelTest : public WindowTest {};
+class ProfilePanelTest : public WindowTest {
+ protected:
+  // The selection's answer (the fake host runs its device jobs at once); -1: none came.
+  int Select(int index) {
+    int selected = -1;
+    window.profiles().SelectActiveProfile(index, [&](int s) { selected = s; });
+    return selected;
+  }
+};
 
 bool HasDeviceStateWrite(const Frames& frames) {
   return std::any_of(frames.begin(), frames.end(),
@@ -76,7 +84,7 @@ TEST_F(ProfilePanelTest, PendingChangesAnsweredYesAreAppliedToTheOldProfileFirst
   view.ScriptAnswer("PROFILE_SELECT_PROMPT", app::MessageAnswer::yes);
   view.onMessage = [&](const std::string&) {
     // A second selection while the question is on screen is refused without a second question.
-    EXPECT_EQ(window.profiles().SelectActiveProfile(1), 0);
+    EXPECT_EQ(Select(1), 0);
   };
   window.OnCommand(1136);
   EXPECT_EQ(host.calls[0], "apply");
@@ -98,10 +106,10 @@ TEST_F(ProfilePanelTest, RefusedSelectionKeepsTheKeyboardsProfileButShowsTheNewO
 TEST_F(ProfilePanelTest, SelectionIndexThreeMeansProfileZeroAndNegativeLeavesTheKeyboard) {
   Offer({1});
   Connect(1);
-  EXPECT_EQ(window.profiles().SelectActiveProfile(3), 1);
+  EXPECT_EQ(Select(3), 1);
   EXPECT_EQ(ActiveProfileOnKeyboard(), 0);
   Sent();
-  EXPECT_EQ(window.profiles().SelectActiveProfile(-1), 1);
+  EXPECT_EQ(Select(-1), 1);
   EXPECT_FALSE(HasDeviceStateWrite(Sent()));
 }
 

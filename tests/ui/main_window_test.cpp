@@ -54,6 +54,7 @@ TEST_F(MainWindowTest, KeyClickWithPanelOffAsksTheKeyEditorAndFnDoesNothing) {
 
 TEST_F(MainWindowTest, KeyClickWithPanelOnPaintsTheKeyAndUploadsItsColour) {
   QTest::mouseClick(Control(ctl::kLamp), Qt::LeftButton);  // the lighting panel on
+  Settle();  // the panel opens once the keyboard's active profile has been written
   ChooseEffect(dialog(), model::kUserColourEffect, desktop->desktop());
   Settle();
   QTest::mouseClick(Control(ctl::kTool0), Qt::LeftButton);  // paint with the slot's colour

@@ -7,7 +7,9 @@
 # docks again after the notification area restarts, and `keysmith --kill` ends the program.
 # With SCREENSHOT_DIR it also writes screenshots of the window there (lighting panel off and on,
 # both keyboard models). Exits 77 (skipped) when Xvfb, trayer or xdotool is missing. Stops
-# everything it started.
+# everything it started. With KEYSMITHCTL_BINARY set, it also ends the program (by --kill, the
+# tray's Exit and the Close button) while an apply waits for an emulated keyboard that has stopped
+# answering, and prints how long each took.
 set -euo pipefail
 bin=$(readlink -f "${1:?usage: desktop_x11.sh KEYSMITH_BINARY [SCREENSHOT_DIR]}")
 shots=${2:-}
@@ -15,39 +17,17 @@ for tool in Xvfb trayer xdotool xwininfo xprop import; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
 done
 
-scratch=$(mktemp -d /tmp/keysmith-x11-XXXXXX)
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$scratch"
-}
-trap cleanup EXIT
+. "$(dirname "$0")/xsession.sh"
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
-# Polls `cmd` every 0.1 s until it succeeds; a generous deadline only guards against hanging.
+# Polls `cmd` until it succeeds; a generous deadline only guards against hanging.
 await() {
   local what=$1; shift
-  for _ in $(seq 300); do "$@" >/dev/null 2>&1 && return 0; sleep 0.1; done
-  fail "$what"
+  xsession_poll "$@" || fail "$what"
 }
 
-d=100; while [ -e "/tmp/.X11-unix/X$d" ] || [ -e "/tmp/.X$d-lock" ]; do d=$((d + 1)); done
-export DISPLAY=:$d
-Xvfb "$DISPLAY" -screen 0 1600x1000x24 -nolisten tcp >/dev/null 2>&1 & pids+=($!)
-await "Xvfb did not start" xwininfo -root
-
-export HOME=$scratch/home XDG_RUNTIME_DIR=$scratch/run XDG_DATA_HOME=$scratch/data \
-       XDG_CONFIG_HOME=$scratch/config LANG=en_US.UTF-8 LC_ALL= LC_MESSAGES=
-mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
-unset WAYLAND_DISPLAY QT_QPA_PLATFORM DBUS_SESSION_BUS_ADDRESS
-
-trayer_pid=
-start_trayer() {
-  trayer --edge top --align right --width 10 --height 24 >/dev/null 2>&1 &
-  trayer_pid=$!; pids+=($trayer_pid)
-  await "trayer did not map its panel" xdotool search --onlyvisible --name '^panel$'
-}
+xsession_start 100 keysmith-x11 || fail "Xvfb did not start"
+start_trayer() { xsession_start_trayer || fail "trayer did not map its panel"; }
 # The tray icon: a keysmith window inside trayer's panel.
 tray_icon() {
   local panel
@@ -115,6 +95,61 @@ wait "$opener" || fail "the second start did not end with 0"
 await "keysmith --kill did not end the program" bash -c "! kill -0 $app 2>/dev/null"
 wait "$app" 2>/dev/null || true
 echo "ok: --kill"
+
+# Ending the program while an apply waits for a keyboard that has stopped answering. The state
+# file holds a changed key, so restore-defaults has something to apply. A first run counts the
+# frames of the start (the keyboard is read when found); the later runs, each from the same
+# state and fresh user folders, lose the replies of every frame after those, so the apply that
+# restore-defaults starts hangs on its first frame.
+ctl=${KEYSMITHCTL_BINARY:-}
+if [ -n "$ctl" ]; then
+  pristine=$scratch/pristine.state
+  "$ctl" --simulate="$pristine" assign A key:B >/dev/null || fail "keysmithctl could not prepare the state"
+  frames_out() { grep -c '^OUT' "$1" 2>/dev/null || true; }
+  start_fresh() {  # frame-log [faults]
+    rm -rf "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$scratch/run.state"
+    cp "$pristine" "$scratch/run.state"
+    KEYSMITH_FRAME_LOG=$1 KEYSMITH_EMU_FAULTS=${2:-} "$bin" --simulate="$scratch/run.state" & app=$!
+    pids+=($app)
+    await "the window did not map for the faulty keyboard" main_window
+  }
+  frames_settled() {  # frame-log: the count stays the same for a second
+    local before
+    before=$(frames_out "$1"); sleep 1; [ "$(frames_out "$1")" = "$before" ]
+  }
+  start_fresh "$scratch/start.log"
+  await "the start's frames did not settle" frames_settled "$scratch/start.log"
+  start_frames=$(frames_out "$scratch/start.log")
+  "$bin" --kill
+  await "keysmith --kill did not end the program" bash -c "! kill -0 $app 2>/dev/null"
+  wait "$app" 2>/dev/null || true
+  silent=$(seq -s, -f 'drop-reply=%g' $((start_frames + 1)) $((start_frames + 3000)))
+  for how in kill tray-exit close; do
+    log=$scratch/$how.log
+    start_fresh "$log" "$silent"
+    await "the start's frames did not settle" frames_settled "$log"
+    [ "$(frames_out "$log")" = "$start_frames" ] || fail "the start sent other frames than the first run"
+    win=$(main_window)
+    click_control FUNC_DEFAULT
+    await "restore-defaults asked nothing" \
+      bash -c "xdotool search --onlyvisible --name '^NOVA ARC K7\$' | grep -vx $win"
+    box=$(xdotool search --onlyvisible --name '^NOVA ARC K7$' | grep -vx "$win" | head -1)
+    xdotool key --window "$box" alt+y
+    await "the apply did not start" bash -c "[ \$(grep -c '^OUT' $log) -gt $start_frames ]"
+    case $how in
+      kill) t0=$(date +%s%N); "$bin" --kill;;
+      tray-exit) tray_menu_item 3; t0=$(date +%s%N);;
+      close) t0=$(date +%s%N); click_control CONTROL_CLOSE;;
+    esac
+    # Polled every 10 ms; the 30 s limit is only a guard, the time is printed, not judged.
+    for _ in $(seq 3000); do kill -0 "$app" 2>/dev/null || break; sleep 0.01; done
+    t1=$(date +%s%N)
+    kill -0 "$app" 2>/dev/null && fail "$how did not end the program during the hanging apply"
+    rc=0; wait "$app" || rc=$?
+    [ "$rc" = 0 ] || fail "the program ended with $rc after $how during the hanging apply"
+    echo "ok: $how during an apply to a silent keyboard ended the program in $(((t1 - t0) / 1000000)) ms"
+  done
+fi
 
 if [ -n "$shots" ]; then
   mkdir -p "$shots"
