@@ -2,20 +2,27 @@
 # The desktop program's costs, measured from outside under Xvfb with trayer (run by hand or by
 # scripts/bench.sh; never a test):
 #   bench/desktop.sh [KEYSMITH_BINARY] [--runs N] [--idle-seconds S] [--open-seconds S]
+#                    [--baseline OTHER_BINARY]
 # 1. cold start to the tray icon docked, median of N runs; each run is paired with its baseline,
 #    the time the same poll takes to see an icon that is already docked;
 # 2. CPU of the hidden program with the (emulated) keyboard connected, over S seconds;
 # 3. CPU with the window open, the lighting panel on and the preview animating, over S seconds;
 # 4. resident memory (VmRSS and its peak VmHWM) at the end of 3.
+# CPU is the run time the scheduler counted for all of the program's threads (nanoseconds, from
+# /proc/PID/task/*/schedstat), not clock ticks, which are too coarse for a tenth of a percent.
+# With --baseline, every start run of KEYSMITH_BINARY alternates with one of OTHER_BINARY (for
+# example a build of the previous commit) and each CPU and memory measure is taken for both, one
+# after the other, so that both see the same machine load.
 # Targets: start < 300 ms, hidden < 0.1 % of a core, open < 2 % of a core, memory < 80 MB.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bin=build/keysmith runs=5 idle=60 open=30
+bin=build/keysmith runs=5 idle=60 open=30 baseline=
 while [ $# -gt 0 ]; do
   case "$1" in
     --runs) runs=$2; shift 2;;
     --idle-seconds) idle=$2; shift 2;;
     --open-seconds) open=$2; shift 2;;
+    --baseline) baseline=$(readlink -f "$2"); shift 2;;
     *) bin=$1; shift;;
   esac
 done
@@ -32,41 +39,73 @@ now_ns() { date +%s%N; }
 icon_docked() { xwininfo -tree -id "$panel" 2>/dev/null | grep -q '"keysmith"'; }
 wait_gone() { for _ in $(seq 300); do kill -0 "$1" 2>/dev/null || return 0; sleep 0.05; done; }
 median() { sort -n | awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2}'; }
-cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
-percent_of_core() {  # ticks seconds
-  awk -v t="$1" -v s="$2" -v hz="$(getconf CLK_TCK)" 'BEGIN {printf "%.3f", 100 * t / hz / s}'
+cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{t += $1} END {printf "%d", t}'; }
+percent_of_core() {  # nanoseconds seconds
+  awk -v t="$1" -v s="$2" 'BEGIN {printf "%.3f", 100 * t / 1e9 / s}'
 }
 
-starts=() polls=()
-for _ in $(seq "$runs"); do
+# A fixed wait of 1 s before each start: the previous instance's tray icon and instance socket
+# must be gone, or the start would see that icon, or hand over to the ending instance.
+settle() { sleep 1; }
+
+# One cold start of $1: prints the start time and the poll alone, in ms.
+start_once() {
+  local t0 t1 t2 app
+  settle
   t0=$(now_ns)
-  "$bin" --simulate --start & app=$!
+  "$1" --simulate --start >/dev/null & app=$!
   until icon_docked; do :; done
   t1=$(now_ns)
   icon_docked
   t2=$(now_ns)
-  starts+=($(((t1 - t0) / 1000000))); polls+=($(((t2 - t1) / 1000000)))
-  "$bin" --kill; wait_gone "$app"
+  echo "$(((t1 - t0) / 1000000)) $(((t2 - t1) / 1000000))"
+  "$1" --kill >/dev/null; wait_gone "$app"
+}
+
+# The measures below leave their answer in $result (no subshell, so the trap still knows the pid).
+# CPU of $1 hidden with the keyboard connected, over $idle seconds.
+hidden_cpu() {
+  local app a b
+  settle
+  "$1" --simulate --start & app=$!; pids+=($app)
+  until icon_docked; do sleep 0.05; done
+  sleep 3  # the keyboard is found and read (the monitor scans once a second)
+  a=$(cpu_ns "$app"); sleep "$idle"; b=$(cpu_ns "$app")
+  result=$(percent_of_core $((b - a)) "$idle")
+  "$1" --kill >/dev/null; wait_gone "$app"
+}
+
+# CPU of $1 with the window open and the preview animating over $open seconds, then its memory.
+open_cpu() {
+  local app a b win lamp lx ly lw lh
+  rm -rf "$XDG_DATA_HOME" "$XDG_CONFIG_HOME"
+  settle
+  "$1" --simulate & app=$!; pids+=($app)
+  for _ in $(seq 300); do xdotool search --onlyvisible --name '^NOVA ARC K7$' >/dev/null 2>&1 && break; sleep 0.05; done
+  win=$(xdotool search --onlyvisible --name '^NOVA ARC K7$' | head -1)
+  lamp=$(awk -F= '/^CONTROL_DengStaPic=/ {print $2}' "$(dirname "$1")/Skins/Main.ini" | tr -d '\r')
+  IFS=, read -r lx ly lw lh _ <<<"$lamp"
+  xdotool mousemove --window "$win" $((lx + lw / 2)) $((ly + lh / 2)) click 1
+  sleep 2
+  a=$(cpu_ns "$app"); sleep "$open"; b=$(cpu_ns "$app")
+  result="$(percent_of_core $((b - a)) "$open") % of a core over $open s; resident memory"
+  result+=" $(awk '/VmRSS/ {r=$2} /VmHWM/ {h=$2} END {printf "%.1f MB (peak %.1f MB)", r/1024, h/1024}' "/proc/$app/status")"
+  "$1" --kill >/dev/null; wait_gone "$app"
+}
+
+echo "load before measuring: $(cut -d' ' -f1-3 /proc/loadavg)"
+starts=() polls=() bases=()
+for _ in $(seq "$runs"); do
+  read -r s p < <(start_once "$bin"); starts+=("$s"); polls+=("$p")
+  if [ -n "$baseline" ]; then read -r s _ < <(start_once "$baseline"); bases+=("$s"); fi
 done
 echo "cold start to tray icon: median $(printf '%s\n' "${starts[@]}" | median) ms" \
      "(runs: ${starts[*]}; the poll alone, median $(printf '%s\n' "${polls[@]}" | median) ms)"
+[ -z "$baseline" ] || echo "  baseline, paired runs: median $(printf '%s\n' "${bases[@]}" | median) ms (runs: ${bases[*]})"
 
-"$bin" --simulate --start & app=$!; pids+=($app)
-until icon_docked; do sleep 0.05; done
-sleep 3  # the keyboard is found and read (the monitor scans once a second)
-a=$(cpu_ticks "$app"); sleep "$idle"; b=$(cpu_ticks "$app")
-echo "hidden, keyboard connected: $(percent_of_core $((b - a)) "$idle") % of a core over $idle s"
-"$bin" --kill; wait_gone "$app"
+hidden_cpu "$bin"; echo "hidden, keyboard connected: $result % of a core over $idle s"
+if [ -n "$baseline" ]; then hidden_cpu "$baseline"; echo "  baseline: $result % of a core over $idle s"; fi
 
-rm -rf "$XDG_DATA_HOME" "$XDG_CONFIG_HOME"
-"$bin" --simulate & app=$!; pids+=($app)
-for _ in $(seq 300); do xdotool search --onlyvisible --name '^NOVA ARC K7$' >/dev/null 2>&1 && break; sleep 0.05; done
-win=$(xdotool search --onlyvisible --name '^NOVA ARC K7$' | head -1)
-lamp=$(awk -F= '/^CONTROL_DengStaPic=/ {print $2}' "$(dirname "$bin")/Skins/Main.ini" | tr -d '\r')
-IFS=, read -r lx ly lw lh _ <<<"$lamp"
-xdotool mousemove --window "$win" $((lx + lw / 2)) $((ly + lh / 2)) click 1
-sleep 2
-a=$(cpu_ticks "$app"); sleep "$open"; b=$(cpu_ticks "$app")
-echo "window open, preview animating: $(percent_of_core $((b - a)) "$open") % of a core over $open s"
-echo "resident memory: $(awk '/VmRSS/ {r=$2} /VmHWM/ {h=$2} END {printf "%.1f MB (peak %.1f MB)", r/1024, h/1024}' "/proc/$app/status")"
-"$bin" --kill; wait_gone "$app"
+open_cpu "$bin"; echo "window open, preview animating: $result"
+if [ -n "$baseline" ]; then open_cpu "$baseline"; echo "  baseline: $result"; fi
+echo "load after measuring: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -53,10 +53,10 @@ bool ConnectionMonitor::Wait(std::chrono::milliseconds period) {
 }
 
 bool ConnectionMonitor::PresenceTest(const std::string& path) const {
-  // A bare open without read or write access, closed at once: cheap enough for ten times a
-  // second, and it fails as soon as the interface is gone.
+  // A bare open without read or write access, closed at once (or the backend's cheaper answer
+  // to the same question): ten times a second, and it fails as soon as the interface is gone.
   for (const auto& backend : platform::HidBackends())
-    if (backend->claims(path)) return backend->open(path, false, false, false) != nullptr;
+    if (backend->claims(path)) return backend->present(path);
   return false;
 }
 

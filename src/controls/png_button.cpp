@@ -54,7 +54,7 @@ void CPngButton::SetImages(int x, int y, const StateImages& images, bool redraw)
   sources_[kDisabled] = images.disabled;
   sources_[kChecked] = images.checked;
   hover_ = false;
-  CutPictures();
+  DropPictures();
   if (redraw) update();
 }
 
@@ -64,15 +64,15 @@ void CPngButton::SetToggleImages(const QImage& first, const QImage& second, bool
   sources_[kSecond] = second;
   toggleMode_ = mode;
   toggleSelector_ = selector;
-  CutPictures();
+  DropPictures();
   if (redraw) update();
 }
 
-void CPngButton::SetFrame(const QColor& colour, int percentage, bool on) {
+void CPngButton::SetFrame(const QColor& colour, int percentage, bool on, bool redraw) {
   frameColour_ = colour;
   framePercentage_ = std::min(percentage, 100);
   frameOn_ = on;
-  update();
+  if (redraw) update();
 }
 
 void CPngButton::SetCheck(bool checked, bool redraw) {
@@ -135,9 +135,7 @@ CPngButton::Look CPngButton::CurrentLook() const {
   return Look::normal;
 }
 
-QPixmap CPngButton::Picture(Look look) const {
-  return pictures_[static_cast<std::size_t>(look)];
-}
+QPixmap CPngButton::Picture(Look look) const { return CutPicture(static_cast<std::size_t>(look)); }
 
 QColor CPngButton::TextColour(Look look) const {
   switch (look) {
@@ -149,29 +147,54 @@ QColor CPngButton::TextColour(Look look) const {
   }
 }
 
-void CPngButton::CutPictures() {
-  const QRect cut(origin_.x() - 1, origin_.y() - 1, width(), height());
-  for (std::size_t i = 0; i < sources_.size(); ++i) {
-    pictures_[i] = sources_[i].isNull() || cut.isEmpty()
-                       ? QPixmap()
-                       : QPixmap::fromImage(sources_[i].copy(cut));
+void CPngButton::DropPictures() {
+  cut_.fill(false);
+  pictures_.fill(QPixmap());
+}
+
+const QPixmap& CPngButton::CutPicture(std::size_t slot) const {
+  if (!cut_[slot]) {
+    const QRect cut(origin_.x() - 1, origin_.y() - 1, width(), height());
+    const QImage& source = sources_[slot];
+    pictures_[slot] =
+        source.isNull() || cut.isEmpty() ? QPixmap() : QPixmap::fromImage(source.copy(cut));
+    cut_[slot] = true;
   }
+  return pictures_[slot];
 }
 
 void CPngButton::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   const Look look = CurrentLook();
   if (frameOn_) {
-    painter.setPen(QPen(frameColour_, kFrameWidth));
-    painter.setBrush(Qt::NoBrush);
-    // The outline from (1, 1) to (width - 1, height - 1), its 2-pixel pen centred on that line.
-    painter.drawRect(QRectF(1, 1, width() - 2, height() - 2));
-  } else if (const QPixmap& picture = pictures_[static_cast<std::size_t>(look)];
+    DrawFrame(painter);
+  } else if (const QPixmap& picture = CutPicture(static_cast<std::size_t>(look));
              !picture.isNull()) {
     painter.drawPixmap(0, 0, picture);
   }
   if (drawText_) DrawText(painter, TextColour(look));
   if (drawCallback_) drawCallback_(*this, painter, look == Look::normal && !frameOn_);
+}
+
+void CPngButton::DrawFrame(QPainter& painter) {
+  // The outline from (1, 1) to (width - 1, height - 1), its 2-pixel pen centred on that line.
+  const int w = width();
+  const int h = height();
+  if (w < 4 || h < 4) {
+    painter.setPen(QPen(frameColour_, kFrameWidth));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(QRectF(1, 1, w - 2, h - 2));
+    return;
+  }
+  // The same pixels as that stroke (whose joins leave the two left corner pixels out), filled as
+  // rectangles: a stroke goes through the span rasterizer, which hands a fill of this height to
+  // Qt's thread pool, and the preview repaints every key's frame twenty times a second.
+  const QRect edges[] = {
+      {1, 0, w - 1, 1}, {0, 1, w, 1},          // top
+      {0, h - 2, w, 1}, {1, h - 1, w - 1, 1},  // bottom
+      {0, 2, 2, h - 4}, {w - 2, 2, 2, h - 4},  // left, right
+  };
+  for (const QRect& edge : edges) painter.fillRect(edge, frameColour_);
 }
 
 void CPngButton::DrawText(QPainter& painter, const QColor& colour) {
@@ -202,7 +225,7 @@ void CPngButton::DrawText(QPainter& painter, const QColor& colour) {
 
 void CPngButton::resizeEvent(QResizeEvent* event) {
   QAbstractButton::resizeEvent(event);
-  CutPictures();
+  DropPictures();
 }
 
 void CPngButton::mouseDoubleClickEvent(QMouseEvent* event) {

@@ -1,8 +1,8 @@
 #pragma once
 // CPngButton: the skinned push button every window is made of. It shows, for its state, the
 // rectangle of that state's full-window image that lies one pixel up and to the left of its own
-// origin; the pictures are cut once when the images are handed over, so a paint is one pixmap
-// copy plus at most one text.
+// origin; each state's picture is cut once, the first time that state is shown, so a paint is
+// one pixmap copy plus at most one text, and a window that is never shown cuts nothing.
 
 #include <QAbstractButton>
 #include <QColor>
@@ -52,7 +52,7 @@ class CPngButton : public QAbstractButton {
                        bool redraw = true);
   // Frame mode: instead of a picture, a 2-pixel outline in `colour`. The percentage is kept
   // (at most 100) for callers that read it back.
-  void SetFrame(const QColor& colour, int percentage, bool on);
+  void SetFrame(const QColor& colour, int percentage, bool on, bool redraw = true);
   void SetCheck(bool checked, bool redraw = true);
   bool GetCheck() const { return checked_; }
   // The pressed look while the mouse is not down (a selected key), independent of the check.
@@ -101,14 +101,18 @@ class CPngButton : public QAbstractButton {
   void changeEvent(QEvent* event) override;
 
  private:
-  void CutPictures();
+  // Forgets the cut pictures; each is cut again when it is next needed.
+  void DropPictures();
+  const QPixmap& CutPicture(std::size_t slot) const;
+  void DrawFrame(QPainter& painter);
   void DrawText(QPainter& painter, const QColor& colour);
   void ShowToolTip();
   QColor TextColour(Look look) const;
 
   enum Slot { kNormal, kHover, kPressed, kDisabled, kChecked, kFirst, kSecond, kSlots };
   std::array<QImage, kSlots> sources_;
-  std::array<QPixmap, kSlots> pictures_;
+  mutable std::array<QPixmap, kSlots> pictures_;
+  mutable std::array<bool, kSlots> cut_{};
   QPoint origin_{1, 1};
   bool toggleMode_ = false;
   int toggleSelector_ = 0;

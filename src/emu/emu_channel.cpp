@@ -224,6 +224,14 @@ bool EmuBackend::claims(std::string_view path) const {
   return path.substr(0, prefix.size()) == prefix;
 }
 
+bool EmuBackend::present(std::string_view path) {
+  std::lock_guard lock(core_->mutex);
+  if (!core_->present) return false;
+  for (auto which : {EmuInterface::keyboard, EmuInterface::consumer, EmuInterface::command})
+    if (core_->PathOf(which) == path) return true;
+  return false;
+}
+
 std::unique_ptr<platform::HidChannel> EmuBackend::open(std::string_view path, bool, bool, bool) {
   std::lock_guard lock(core_->mutex);
   if (!core_->present) return nullptr;

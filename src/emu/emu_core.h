@@ -105,6 +105,7 @@ class EmuBackend : public platform::HidBackend {
   bool claims(std::string_view path) const override;
   std::unique_ptr<platform::HidChannel> open(std::string_view path, bool forRead, bool forWrite,
                                              bool shareReadOnly) override;
+  bool present(std::string_view path) override;
 
  private:
   std::shared_ptr<EmuCore> core_;

@@ -52,6 +52,10 @@ class HidBackend {
   // Null when the path cannot be opened with the asked access.
   virtual std::unique_ptr<HidChannel> open(std::string_view path, bool forRead, bool forWrite,
                                            bool shareReadOnly) = 0;
+  // Whether the interface is still there: an open without read or write access, closed at once.
+  // The connection monitor asks this ten times a second, so a backend that can answer without
+  // making a channel should.
+  virtual bool present(std::string_view path) { return open(path, false, false, false) != nullptr; }
 };
 
 // Process-wide list of backends. The hidraw backend is registered on first use unless

@@ -1,7 +1,12 @@
 #include "platform/ini_file.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <climits>
+#include <ctime>
+#include <deque>
+#include <memory>
 #include <mutex>
 #include <system_error>
 
@@ -10,6 +15,80 @@
 
 namespace keysmith::platform {
 namespace {
+
+// Files read by ReadIniString, kept while they stay as they were: a window reads its skin and
+// language files hundreds of times while it is laid out and its texts are applied, and each of
+// those reads must still see an edit made to the file in between. An entry counts while the file
+// keeps its device, inode, size and modification and change times; a file changed in the last
+// two seconds is read afresh every time, since an edit in place within the file system's
+// timestamp granularity would leave all of those the same.
+class RecentFiles {
+ public:
+  std::shared_ptr<const std::string> Read(const std::filesystem::path& file) {
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return Uncached(file);
+    const Stamp stamp{st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
+    {
+      std::lock_guard lock(mutex_);
+      for (const Entry& entry : entries_) {
+        if (entry.file == file) {
+          if (entry.stamp == stamp) return entry.bytes;
+          break;
+        }
+      }
+    }
+    auto bytes = Uncached(file);
+    if (!bytes || Recent(st)) return bytes;
+    std::lock_guard lock(mutex_);
+    std::erase_if(entries_, [&](const Entry& e) { return e.file == file; });
+    if (entries_.size() >= kEntries) entries_.pop_front();
+    entries_.push_back({file, stamp, bytes});
+    return bytes;
+  }
+
+ private:
+  static constexpr std::size_t kEntries = 16;
+  static constexpr time_t kSettleSeconds = 2;
+
+  struct Stamp {
+    dev_t dev;
+    ino_t ino;
+    off_t size;
+    timespec modified;
+    timespec changed;
+    bool operator==(const Stamp& o) const {
+      return dev == o.dev && ino == o.ino && size == o.size && Same(modified, o.modified) &&
+             Same(changed, o.changed);
+    }
+    static bool Same(const timespec& a, const timespec& b) {
+      return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+    }
+  };
+  struct Entry {
+    std::filesystem::path file;
+    Stamp stamp;
+    std::shared_ptr<const std::string> bytes;
+  };
+
+  static std::shared_ptr<const std::string> Uncached(const std::filesystem::path& file) {
+    auto bytes = ReadWholeFile(file, kMaxTextFileBytes);
+    if (!bytes) return nullptr;
+    return std::make_shared<const std::string>(std::move(*bytes));
+  }
+  static bool Recent(const struct stat& st) {
+    const time_t now = std::time(nullptr);
+    const time_t latest = std::max(st.st_mtim.tv_sec, st.st_ctim.tv_sec);
+    return now - latest < kSettleSeconds;
+  }
+
+  std::mutex mutex_;
+  std::deque<Entry> entries_;
+};
+
+RecentFiles& TheRecentFiles() {
+  static RecentFiles files;
+  return files;
+}
 
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 constexpr std::string_view kUtf16LeBom = "\xFF\xFE";
@@ -384,7 +463,7 @@ std::string IniDocument::Serialize() const {
 
 std::string ReadIniString(const std::filesystem::path& file, std::string_view section,
                           std::string_view key, std::string_view fallback) {
-  const auto bytes = ReadWholeFile(file, kMaxTextFileBytes);
+  const auto bytes = TheRecentFiles().Read(file);
   if (!bytes) return CutValue(TrimDefault(fallback));
   std::string storage;
   const Location loc = Scan(BodyOf(*bytes), section, key, false, storage);

@@ -1,7 +1,8 @@
 #pragma once
 // The language files: which language is in force, and the texts of the user interface looked up
-// by key. A text is read from its file on every lookup, nothing is cached, so a translator sees an
-// edit to a language file the next time the text is shown.
+// by key. A text is looked up in its file on every lookup (the file's bytes are kept in memory only
+// while the file stays unchanged), so a translator sees an edit to a language file the next time
+// the text is shown.
 
 #include <array>
 #include <cstdint>

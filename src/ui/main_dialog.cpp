@@ -85,6 +85,12 @@ void StyleCaption(controls::CPngButton& button) {
                       FromColorRef(0xFF6400));
 }
 
+// The main window's full-window state images.
+constexpr std::string_view kNormalImage = "Skins/main_normal.jpg";
+constexpr std::string_view kHoverImage = "Skins/main_over.jpg";
+constexpr std::string_view kPressedImage = "Skins/main_down.jpg";
+constexpr std::string_view kDisabledImage = "Skins/main_disable.jpg";
+
 // The preview's tick when it wakes up again.
 constexpr int kPreviewRestartMs = 50;
 
@@ -122,8 +128,7 @@ MainDialog::MainDialog(const platform::ProgramPaths& program, QWidget* parent)
     : controls::SkinnedDialog(program.folder, parent, Qt::Window | Qt::FramelessWindowHint),
       program_(program) {
   skinLoad_ = LoadDialogSkin(program_.MainSkinFile(), program_.SkinFolder());
-  states_ = Images().States("Skins/main_normal.jpg", "Skins/main_over.jpg", "Skins/main_down.jpg",
-                            "Skins/main_disable.jpg", "Skins/main_down.jpg");
+  states_.normal = Images().Image(kNormalImage);
   CreateControls();
   LayOut();
   installEventFilter(this);
@@ -135,6 +140,7 @@ template <typename T>
 T* MainDialog::Add(int id) {
   auto* control = new T(this);
   controls::SetControlId(*control, id);
+  controls_.emplace(id, control);
   control->installEventFilter(this);
   return control;
 }
@@ -241,7 +247,10 @@ void MainDialog::LayOut() {
   }
 }
 
-QWidget* MainDialog::Control(int id) const { return controls::FindControl(*this, id); }
+QWidget* MainDialog::Control(int id) const {
+  const auto it = controls_.find(id);
+  return it != controls_.end() ? it->second : controls::FindControl(*this, id);
+}
 
 void MainDialog::PlaceFromSkin(int id, std::string_view key) {
   QWidget* control = Control(id);
@@ -256,6 +265,10 @@ void MainDialog::PlaceFromSkin(int id, std::string_view key) {
     case PlacementKind::kSkinnedButton:
       if (button) {
         controls::PlaceSkinnedButton(*button, file, section, key, states_);
+        if (std::find(skinnedButtons_.begin(), skinnedButtons_.end(), button) ==
+            skinnedButtons_.end()) {
+          skinnedButtons_.push_back(button);
+        }
       } else {
         controls::PlaceControl(*control, file, section, key);
       }
@@ -276,6 +289,16 @@ void MainDialog::SetArrowPicture(int id, std::string_view section, std::string_v
 
 QPixmap MainDialog::SkinPicture(std::string_view image) {
   return Images().Pixmap("Skins/" + std::string(image));
+}
+
+void MainDialog::RepaintSoon(const QRect& area) {
+  const bool scheduled = !pendingRepaint_.isNull();
+  pendingRepaint_ = pendingRepaint_.united(area);
+  if (scheduled) return;
+  QTimer::singleShot(0, this, [this] {
+    update(pendingRepaint_);
+    pendingRepaint_ = QRect();
+  });
 }
 
 void MainDialog::StartTimer(int timerId, int periodMs) {
@@ -317,7 +340,19 @@ void MainDialog::hideEvent(QHideEvent* event) {
   }
 }
 
+void MainDialog::CompleteStateImages() {
+  if (statesComplete_) return;
+  statesComplete_ = true;
+  states_ = Images().States(kNormalImage, kHoverImage, kPressedImage, kDisabledImage,
+                            kPressedImage);
+  for (controls::CPngButton* button : skinnedButtons_) {
+    // Only the cut changes: the hover and pressed state were just cleared by a hidden window.
+    button->SetImages(button->ImageOrigin().x(), button->ImageOrigin().y(), states_, false);
+  }
+}
+
 void MainDialog::showEvent(QShowEvent* event) {
+  CompleteStateImages();
   SkinnedDialog::showEvent(event);
   if (previewResting_) {
     previewResting_ = false;

@@ -11,11 +11,17 @@
 #include <map>
 #include <memory>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "app/view.h"
 #include "controls/skin_images.h"
 #include "controls/skinned_dialog.h"
 #include "platform/paths.h"
+
+namespace keysmith::controls {
+class CPngButton;
+}
 
 namespace keysmith::ui {
 
@@ -59,6 +65,11 @@ class MainDialog final : public controls::SkinnedDialog {
   // A single picture of the skin folder ("dengdown.bmp").
   QPixmap SkinPicture(std::string_view image);
 
+  // Repaints this area of the window with the next paint, together with every other area asked
+  // for until then, as one rectangle: the preview changes dozens of key frames at each tick, and
+  // one rectangle paints much faster than a region of dozens of pieces.
+  void RepaintSoon(const QRect& area);
+
   void StartTimer(int timerId, int periodMs);
   void StopTimer(int timerId);
   bool TimerRunning(int timerId) const;
@@ -75,6 +86,9 @@ class MainDialog final : public controls::SkinnedDialog {
  private:
   void CreateControls();
   void LayOut();
+  // The hover, pressed and disabled images are decoded when the window is first shown: the
+  // program starts hidden in the tray, and three full-window pictures are most of its start.
+  void CompleteStateImages();
   void Connect(QWidget& control, int id);
   template <typename T>
   T* Add(int id);
@@ -82,9 +96,15 @@ class MainDialog final : public controls::SkinnedDialog {
   platform::ProgramPaths program_;
   controls::SkinLoadResult skinLoad_;
   controls::StateImages states_;
+  bool statesComplete_ = false;
+  std::vector<controls::CPngButton*> skinnedButtons_;  // cut from states_
+  // Every control by id: the view and the preview look controls up many times a tick, and a
+  // search through the window's object tree costs a walk over hundreds of children each time.
+  std::unordered_map<int, QWidget*> controls_;
   DialogEvents events_;
   std::map<int, QTimer*> timers_;
   bool previewResting_ = false;
+  QRect pendingRepaint_;
 };
 
 // The Windows virtual-key code of a Qt key (Enter, Escape and the arrows; 0 for the rest).

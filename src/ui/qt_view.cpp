@@ -105,10 +105,11 @@ void QtView::SetColourFrame(app::ControlId id, std::optional<app::Colour> colour
     return;
   }
   if (colour) {
-    png->SetFrame(controls::ToQColor(*colour), kFramePercentage, true);
+    png->SetFrame(controls::ToQColor(*colour), kFramePercentage, true, false);
   } else {
-    png->SetFrame(QColor(Qt::black), kFramePercentage, false);
+    png->SetFrame(QColor(Qt::black), kFramePercentage, false, false);
   }
+  dialog_.RepaintSoon(png->geometry());
 }
 
 void QtView::SetPickerColour(app::ControlId id, app::Colour colour) {

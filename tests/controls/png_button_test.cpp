@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QEnterEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolTip>
@@ -172,6 +173,15 @@ TEST_F(ButtonFixture, FrameModeShowsTheOutlineInsteadOfThePicture) {
   }
   // ...and inside it what lies behind the button, not the picture.
   EXPECT_EQ(shown.pixel(40, 10), kBackdrop);
+  // Exactly the pixels of a 2-pixel pen stroked along (1, 1)-(width - 1, height - 1).
+  QImage stroked(shown.size(), shown.format());
+  stroked.fill(kBackdrop);
+  {
+    QPainter painter(&stroked);
+    painter.setPen(QPen(QColor(255, 0, 0), 2));
+    painter.drawRect(QRectF(1, 1, stroked.width() - 2, stroked.height() - 2));
+  }
+  EXPECT_TRUE(SamePixels(shown, stroked));
   button_->SetFrame(QColor(255, 0, 0), 50, false);
   EXPECT_TRUE(SamePixels(Shown(), Expected(0)));
 }

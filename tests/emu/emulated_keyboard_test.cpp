@@ -162,11 +162,13 @@ TEST(EmulatedKeyboard, UnplugAtAFrameAndReplug) {
   kb.backend()->listPaths(paths);
   EXPECT_TRUE(paths.empty());
   EXPECT_FALSE(Open(kb, EmuInterface::command));
+  EXPECT_FALSE(kb.backend()->present(kb.path(EmuInterface::command)));
   AbortEvent abort;
   std::array<uint8_t, 3> report{};
   EXPECT_EQ(consumer->read(report, 1000, abort).status, IoStatus::failed);
 
   kb.Replug();
+  EXPECT_TRUE(kb.backend()->present(kb.path(EmuInterface::command)));
   EXPECT_EQ(Ask(*c, state), -2);  // the old node stays dead
   auto fresh = Open(kb, EmuInterface::command);
   ASSERT_TRUE(fresh);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 
@@ -83,6 +84,32 @@ TEST(IniRead, MissingFileGivesTheDefault) {
   EXPECT_EQ(ReadIniString(dir / "absent.ini", "TEXT", "A", " x y  "), " x y");
   ScratchDir::Write(dir / "s.ini", "[TEXT]\n");
   EXPECT_EQ(ReadIniString(dir / "s.ini", "TEXT", "A", "0,0,0   "), "0,0,0");
+}
+
+// Lookups are served from memory while a file stays as it was; every kind of change is still
+// seen at the next lookup. The file is dated back so that it counts as settled.
+TEST(IniRead, EveryChangeToAFileIsSeenAtTheNextLookup) {
+  ScratchDir dir;
+  const auto file = dir / "lang.ini";
+  const auto settle = [&] {
+    std::filesystem::last_write_time(file, std::filesystem::file_time_type::clock::now() -
+                                               std::chrono::hours(1));
+  };
+  ScratchDir::Write(file, "[TEXT]\nA=one\n");
+  settle();
+  const auto dated = std::filesystem::last_write_time(file);
+  EXPECT_EQ(ReadIniString(file, "TEXT", "A", "-"), "one");
+  EXPECT_EQ(ReadIniString(file, "TEXT", "A", "-"), "one");
+  // Rewritten in place with the same size and the same modification time.
+  ScratchDir::Write(file, "[TEXT]\nA=two\n");
+  std::filesystem::last_write_time(file, dated);
+  EXPECT_EQ(ReadIniString(file, "TEXT", "A", "-"), "two");
+  // Replaced by a program that writes a new file.
+  ASSERT_TRUE(WriteIniString(file, "TEXT", "A", "three"));
+  settle();
+  EXPECT_EQ(ReadIniString(file, "TEXT", "A", "-"), "three");
+  std::filesystem::remove(file);
+  EXPECT_EQ(ReadIniString(file, "TEXT", "A", "-"), "-");
 }
 
 TEST(IniRead, FileLargerThanTheCapReadsAsMissingAndIsNotRewritten) {
