@@ -13,10 +13,6 @@
 
 namespace keysmith::ui {
 
-QString ToQString(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 QString QtNameFilters(std::string_view filter) {
   // Pairs of description and pattern separated by '|'; Qt wants "description (pattern)" lines.
   const QStringList parts = ToQString(filter).split(QLatin1Char('|'), Qt::SkipEmptyParts);

@@ -10,6 +10,7 @@
 #include <map>
 
 #include "app/dialog_view.h"
+#include "controls/skin_images.h"
 
 namespace keysmith::ui {
 
@@ -68,6 +69,6 @@ class QtDialogView : public app::DialogView {
 
 // "(*.kbx)|*.kbx|(*.*)|*.*||" as a Qt name filter list.
 QString QtNameFilters(std::string_view filter);
-QString ToQString(std::string_view text);
+using controls::ToQString;
 
 }  // namespace keysmith::ui

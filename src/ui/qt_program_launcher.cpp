@@ -4,11 +4,12 @@
 #include <QStandardPaths>
 #include <QString>
 
+#include "controls/skin_images.h"
+
 namespace keysmith::ui {
 
 std::optional<std::filesystem::path> QtProgramLauncher::FindProgram(std::string_view name) {
-  const QString found = QStandardPaths::findExecutable(
-      QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
+  const QString found = QStandardPaths::findExecutable(controls::ToQString(name));
   if (found.isEmpty()) return std::nullopt;
   return std::filesystem::path(found.toStdString());
 }

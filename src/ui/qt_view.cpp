@@ -23,11 +23,9 @@
 
 namespace keysmith::ui {
 
-namespace {
+using controls::ToQString;
 
-QString Q(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
+namespace {
 
 // How much of the frame colour shows; the window logic always asks for half.
 constexpr int kFramePercentage = 50;
@@ -77,22 +75,22 @@ void QtView::SetEnabled(app::ControlId id, bool enabled) {
 void QtView::SetText(app::ControlId id, std::string_view text) {
   QWidget* control = Control(id);
   if (auto* png = qobject_cast<controls::CPngButton*>(control)) {
-    png->setText(Q(text));
+    png->setText(ToQString(text));
   } else if (auto* label = qobject_cast<QLabel*>(control)) {
-    label->setText(Q(text));
+    label->setText(ToQString(text));
   } else if (auto* edit = qobject_cast<QLineEdit*>(control)) {
-    edit->setText(Q(text));
+    edit->setText(ToQString(text));
   } else if (auto* list = qobject_cast<QComboBox*>(control); list && list->isEditable()) {
-    list->setEditText(Q(text));
+    list->setEditText(ToQString(text));
   }
 }
 
 void QtView::SetTooltip(app::ControlId id, std::string_view text) {
   QWidget* control = Control(id);
   if (auto* png = qobject_cast<controls::CPngButton*>(control)) {
-    png->SetToolTip(Q(text), true);
+    png->SetToolTip(ToQString(text), true);
   } else if (control) {
-    control->setToolTip(Q(text));
+    control->setToolTip(ToQString(text));
   }
 }
 
@@ -141,7 +139,7 @@ void QtView::SetListItem(app::ControlId id, int index, std::string_view text) {
   auto* list = qobject_cast<QComboBox*>(Control(id));
   if (!list || index < 0 || index >= list->count()) return;
   const QSignalBlocker quiet(list);
-  list->setItemText(index, Q(text));
+  list->setItemText(index, ToQString(text));
 }
 
 void QtView::SetListSelection(app::ControlId id, int index) {
@@ -175,7 +173,7 @@ app::MessageAnswer QtView::ShowMessage(std::string_view textKey, std::string_vie
 app::MessageAnswer QtView::ShowMessageCaptioned(std::string_view caption, std::string_view,
                                                 std::string_view text,
                                                 app::MessageButtons buttons) {
-  QMessageBox box(QMessageBox::NoIcon, Q(caption), Q(text), QMessageBox::NoButton,
+  QMessageBox box(QMessageBox::NoIcon, ToQString(caption), ToQString(text), QMessageBox::NoButton,
                   dialog_.isVisible() ? &dialog_ : nullptr);
   if (buttons == app::MessageButtons::yesNo) {
     box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
@@ -231,12 +229,14 @@ void QtView::ShowWindow(bool visible) {
 void QtView::MinimiseWindow() { dialog_.showMinimized(); }
 
 void QtView::OpenExternal(std::string_view target) {
-  const QString text = Q(target);
+  const QString text = ToQString(target);
   const bool local = std::filesystem::path(std::string(target)).is_absolute();
   QDesktopServices::openUrl(local ? QUrl::fromLocalFile(text) : QUrl(text));
 }
 
-void QtView::SetWindowCaption(std::string_view caption) { dialog_.setWindowTitle(Q(caption)); }
+void QtView::SetWindowCaption(std::string_view caption) {
+  dialog_.setWindowTitle(ToQString(caption));
+}
 
 std::optional<std::string> QtView::ChooseFile(app::FileChoice choice) {
   const QString filter = QStringLiteral("Keysmith profile (*.kbx);;All files (*)");

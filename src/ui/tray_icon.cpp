@@ -6,6 +6,8 @@
 #include <QPixmap>
 #include <string>
 
+#include "controls/skin_images.h"
+
 namespace keysmith::ui {
 
 namespace {
@@ -74,7 +76,7 @@ void QtTray::AddTrayIcon(int icon, std::string_view tip) {
   icon_ = icon;
   tray_.setIcon(TrayIconPicture(icon, skinFolder_));
   // A notification area shows at most 127 characters of a tip.
-  tray_.setToolTip(QString::fromUtf8(tip.data(), static_cast<qsizetype>(tip.size())).left(127));
+  tray_.setToolTip(controls::ToQString(tip).left(127));
   PrepareMenu();
   tray_.show();
   shown_ = true;
