@@ -9,10 +9,9 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <condition_variable>
-#include <deque>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
-#include <mutex>
 #include <thread>
 
 #include "app/app_state.h"
@@ -23,6 +22,7 @@
 #include "model/configuration.h"
 #include "model/key_id.h"
 #include "model/text_lookup.h"
+#include "support/ui_queue.h"
 
 namespace {
 
@@ -37,36 +37,6 @@ class Tray : public app::TrayHost {
   int shown = 0;
 };
 
-// The bench's UI thread: posted tasks wait until the bench runs them.
-class Queue {
- public:
-  app::PostToUi Poster() {
-    return [this](app::UiTask task) {
-      std::lock_guard lock(mutex_);
-      tasks_.push_back(std::move(task));
-      changed_.notify_all();
-    };
-  }
-  void RunUntil(const std::function<bool()>& done) {
-    while (!done()) {
-      app::UiTask task;
-      {
-        std::unique_lock lock(mutex_);
-        changed_.wait_for(lock, std::chrono::milliseconds(10), [this] { return !tasks_.empty(); });
-        if (tasks_.empty()) continue;
-        task = std::move(tasks_.front());
-        tasks_.pop_front();
-      }
-      task();
-    }
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  std::deque<app::UiTask> tasks_;
-};
-
 double ShutdownMs(bool silentApply, const std::filesystem::path& dir) {
   emu::EmulatedKeyboard kb;
   kb.Register();
@@ -74,7 +44,7 @@ double ShutdownMs(bool silentApply, const std::filesystem::path& dir) {
   app::NullView view;
   Tray tray;
   model::MapTextLookup texts;
-  Queue ui;
+  test::UiQueue ui;  // the bench's UI thread: posted tasks wait until the bench runs them
   app::DesktopSetup setup;
   setup.paths.runtimeDirectory = (dir / "run").string();
   setup.paths.user = platform::UserPaths{dir / "data", dir / "config"};
@@ -84,7 +54,10 @@ double ShutdownMs(bool silentApply, const std::filesystem::path& dir) {
     app::Desktop desktop(state, view, tray, texts, ui.Poster(), setup, [] {});
     desktop.Start({});
     desktop.Initialise();
-    ui.RunUntil([&] { return tray.shown == app::kIconConnected && !desktop.busy(); });
+    if (!ui.RunUntil([&] { return tray.shown == app::kIconConnected && !desktop.busy(); })) {
+      std::fprintf(stderr, "the emulated keyboard was not connected within the guard\n");
+      std::exit(1);
+    }
     if (silentApply) {
       model::StoreAssignment(state.configuration, 0, model::SlotOfKey(0x01E),
                              model::AssignmentType::NoFunction, 0, 0);
