@@ -38,6 +38,22 @@ void CoreWindowHost::RunDeviceJob(std::function<void()> job, std::function<void(
   WindowHost::RunDeviceJob(std::move(job), std::move(then));
 }
 
+void CoreWindowHost::QueueDeviceWrites(std::vector<DeviceWrite> writes) {
+  if (shell_.queueDeviceWrites) {
+    shell_.queueDeviceWrites(std::move(writes));
+    return;
+  }
+  WindowHost::QueueDeviceWrites(std::move(writes));
+}
+
+void CoreWindowHost::RunDeviceRead(std::function<void()> job, std::function<void()> then) {
+  if (shell_.runDeviceRead) {
+    shell_.runDeviceRead(std::move(job), std::move(then));
+    return;
+  }
+  WindowHost::RunDeviceRead(std::move(job), std::move(then));
+}
+
 void CoreWindowHost::ReloadEditingCopy() {
   model::Configuration& config = state_.configuration;
   {

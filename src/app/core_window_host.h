@@ -25,6 +25,9 @@ struct WindowShell {
   // empty: at once, on the caller's thread.
   std::function<void(std::function<void()>)> applyThen;
   std::function<void(std::function<void()>, std::function<void()>)> runDeviceJob;
+  // WindowHost::QueueDeviceWrites and RunDeviceRead on the device worker; empty: at once.
+  std::function<void(std::vector<DeviceWrite>)> queueDeviceWrites;
+  std::function<void(std::function<void()>, std::function<void()>)> runDeviceRead;
 };
 
 class CoreWindowHost final : public WindowHost {
@@ -39,6 +42,8 @@ class CoreWindowHost final : public WindowHost {
   void Apply() override { apply_.Apply(); }
   void ApplyThen(std::function<void()> then) override;
   void RunDeviceJob(std::function<void()> job, std::function<void()> then) override;
+  void QueueDeviceWrites(std::vector<DeviceWrite> writes) override;
+  void RunDeviceRead(std::function<void()> job, std::function<void()> then) override;
   void ReloadEditingCopy() override;
   void LoadWorkingProfile() override;
   void ClearProfileAssignments() override;

@@ -139,6 +139,12 @@ Desktop::Desktop(AppState& state, View& view, TrayHost& tray, const model::TextL
               shell.runDeviceJob = [this](std::function<void()> job, std::function<void()> then) {
                 RunBusy(std::move(job), std::move(then));
               };
+              shell.queueDeviceWrites = [this](std::vector<DeviceWrite> writes) {
+                if (!shutDown_) worker_.Write(std::move(writes));
+              };
+              shell.runDeviceRead = [this](std::function<void()> job, std::function<void()> then) {
+                RunRead(std::move(job), std::move(then));
+              };
               if (!shell.runBackupCommand) {
                 shell.runBackupCommand = [this, open = setup.dialogs.openUpdateDialog](int command) {
                   if (command == kCommandUpdateDialog) {
@@ -350,6 +356,20 @@ void Desktop::RunBusy(std::function<void()> job, std::function<void()> done) {
     completing_ = false;
     if (!chained_) EndBusy();
   });
+}
+
+void Desktop::RunRead(std::function<void()> job, std::function<void()> done) {
+  if (shutDown_) return;
+  ++readsUnderWay_;
+  const bool queued = worker_.Queue([this, job = std::move(job), done = std::move(done)]() mutable {
+    job();
+    PostSelf([this, done = std::move(done)]() mutable {
+      --readsUnderWay_;
+      // A flow that goes on from the read (a profile switch, its question) waits for busy work.
+      WhenIdle(std::move(done));
+    });
+  });
+  if (!queued) --readsUnderWay_;
 }
 
 void Desktop::Apply() {

@@ -9,7 +9,8 @@
 // methods any thread may call; they only post to the UI thread. Long device work (apply, the
 // rebuild of the working profile when the keyboard is found) runs on the device worker while the
 // window shows the busy animation and refuses input. So do the apply and the profile change of a
-// profile switch and the apply of restore-defaults, through the window host's device jobs.
+// profile switch and the apply of restore-defaults, through the window host's device jobs. The
+// lighting panel's writes and reads run on the same worker, in order, without the busy state.
 
 #include <functional>
 #include <atomic>
@@ -98,6 +99,8 @@ class Desktop {
 
   // ---- state ----
   bool busy() const { return busy_; }
+  // Not busy, nothing queued on the device worker and no read's result waiting to be taken.
+  bool settled() const { return !busy_ && readsUnderWay_ == 0 && worker_.idle(); }
   bool shutDown() const { return shutDown_; }
   MainWindowPort& port();
   WindowCore& core() { return core_; }
@@ -125,6 +128,9 @@ class Desktop {
   void RunBusy(std::function<void()> job, std::function<void()> done);
   // The apply of the Apply button and of the window's flows; `then` runs afterwards (busy).
   void ApplyThen(std::function<void()> then);
+  // A lighting read: `job` on the worker after what was queued before it, without the busy
+  // state; `done` on the UI thread afterwards, once no busy work runs (not after shutdown).
+  void RunRead(std::function<void()> job, std::function<void()> done);
   // Runs `task` now, or once the device work under way has ended.
   void WhenIdle(std::function<void()> task);
   // The shutdown sequence without ending the event loop (also run by the destructor).
@@ -152,6 +158,7 @@ class Desktop {
   std::vector<std::function<void()>> deferred_;
   bool busy_ = false;
   bool shutDown_ = false;
+  int readsUnderWay_ = 0;  // queued reads whose completion has not run yet
   bool profileChangeWaiting_ = false;  // the keyboard was found while busy
   bool completing_ = false;  // a job's completion runs
   bool chained_ = false;     // ... and started the next job

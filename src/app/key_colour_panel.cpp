@@ -2,8 +2,6 @@
 
 #include <vector>
 
-#include "app/main_window_transfer.h"
-#include "device/device_commands.h"
 #include "device/keyboard_link.h"
 #include "model/key_button_table.h"
 #include "model/keys.h"
@@ -45,18 +43,20 @@ std::span<const ControlId> FramedKeyButtons() {
   return ids;
 }
 
-KeyColourPanel::KeyColourPanel(MainWindowState& state, View& view, storage::UserDataFiles& files)
-    : state_(state), view_(view), files_(files) {}
+KeyColourPanel::KeyColourPanel(MainWindowState& state, View& view, storage::UserDataFiles& files,
+                               WindowHost& host)
+    : state_(state), view_(view), files_(files), host_(host) {}
 
 void KeyColourPanel::UploadKeyColours() {
   const int profile = state_.currentProfile;
   const int chunks =
       model::UploadChunkCount(static_cast<int>(device::CurrentKeyTableGeometry().keyCount));
-  TransferBracket bracket;
+  std::vector<DeviceWrite> writes;
   for (int k = 0; k < chunks; ++k) {
-    device::WriteKeyColours(model::KeyColourOffset(profile, k * model::kEntriesPerChunk),
-                            state_.image.Chunk(profile, k));
+    writes.push_back(KeyColourWrite(model::KeyColourOffset(profile, k * model::kEntriesPerChunk),
+                                    state_.image.Chunk(profile, k)));
   }
+  host_.QueueDeviceWrites(std::move(writes));
 }
 
 void KeyColourPanel::PaintKeysFromImage() {
@@ -107,10 +107,7 @@ void KeyColourPanel::PaintKey(ControlId id) {
   state_.marks.Set(id, profile, stroke->mark);
   const std::uint8_t rgb[3] = {model::RedOf(stroke->colour), model::GreenOf(stroke->colour),
                                model::BlueOf(stroke->colour)};
-  {
-    TransferBracket bracket;
-    device::WriteKeyColours(model::KeyColourOffset(profile, entry), rgb);
-  }
+  host_.QueueDeviceWrites({KeyColourWrite(model::KeyColourOffset(profile, entry), rgb)});
   state_.image.Set(profile, entry, stroke->colour);
   files_.WriteKeyColour(profile, state_.slot.slot, entry, stroke->colour, stroke->mark ? 1 : 0);
 }

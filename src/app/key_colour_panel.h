@@ -20,9 +20,11 @@ std::span<const ControlId> FramedKeyButtons();
 
 class KeyColourPanel {
  public:
-  KeyColourPanel(MainWindowState& state, View& view, storage::UserDataFiles& files);
+  KeyColourPanel(MainWindowState& state, View& view, storage::UserDataFiles& files,
+                 WindowHost& host);
 
-  // Sends the current profile's image to the keyboard (one transfer of eight chunks).
+  // Sends the current profile's image to the keyboard (eight chunks, queued as the host's device
+  // writes; they go out in one transfer unless the worker is already sending).
   void UploadKeyColours();
   // Every key button's colour frame takes its entry's colour from the current profile's image.
   void PaintKeysFromImage();
@@ -56,6 +58,7 @@ class KeyColourPanel {
   MainWindowState& state_;
   View& view_;
   storage::UserDataFiles& files_;
+  WindowHost& host_;
 };
 
 }  // namespace keysmith::app

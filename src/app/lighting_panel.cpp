@@ -1,6 +1,8 @@
 #include "app/lighting_panel.h"
 
 #include <algorithm>
+#include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,39 +33,113 @@ LightingPanel::LightingPanel(MainWindowState& state, View& view, const model::Te
       colours_(colours),
       preview_(preview) {}
 
-int LightingPanel::ReadLightingState(bool loadUserSlot) {
+struct LightingPanel::Read {
+  device::DeviceStateBlock state;
+  bool stateRead = false;
+  std::array<std::optional<model::LightingBlock>, model::kLightingProfileCount> blocks;
+};
+
+void LightingPanel::ReadLightingState(bool loadUserSlot, std::function<void(int)> then) {
+  auto read = std::make_shared<Read>();
+  std::copy(state_.deviceState.begin(), state_.deviceState.end(), read->state.bytes.begin());
+  std::fill(read->state.bytes.begin() + model::kOfferedEffectsOffset, read->state.bytes.end(),
+            std::uint8_t{0});
+  const std::uint64_t firstLaterWrite = writesQueued_;
+  ++readsUnderWay_;
+  auto take = [this, read, firstLaterWrite, then = std::move(then)] {
+    const int result = TakeRead(*read, firstLaterWrite);
+    if (then) then(result);
+  };
+  if (!loadUserSlot) {
+    host_.RunDeviceRead(
+        [read] {
+          if (ReadStateFromKeyboard(*read)) ReadBlocksFromKeyboard(*read);
+        },
+        std::move(take));
+    return;
+  }
+  // The profile-changed form loads the current user slot, and uploads it, between the device
+  // state and the lighting blocks.
+  host_.RunDeviceRead([read] { ReadStateFromKeyboard(*read); },
+                      [this, read, take = std::move(take)]() mutable {
+                        if (!read->stateRead) {
+                          take();
+                          return;
+                        }
+                        const auto offered = std::span<const std::uint8_t>(read->state.bytes)
+                                                 .subspan(model::kOfferedEffectsOffset,
+                                                          model::kOfferedEffectCount);
+                        if (model::EffectOffered(offered, model::kUserColourEffect)) {
+                          colours_.FillSlotList(state_.currentProfile);
+                          colours_.LoadUserSlot(state_.currentProfile, true);
+                        }
+                        host_.RunDeviceRead([read] { ReadBlocksFromKeyboard(*read); },
+                                            std::move(take));
+                      });
+}
+
+// On the device worker: these two touch nothing but `read`.
+bool LightingPanel::ReadStateFromKeyboard(Read& read) {
+  read.stateRead = device::ReadDeviceState(read.state) == device::DeviceResult::ok;
+  return read.stateRead;
+}
+
+void LightingPanel::ReadBlocksFromKeyboard(Read& read) {
+  std::array<std::uint8_t, model::kParameterReadLength> buffer{};
+  TransferBracket bracket;
+  for (int profile = 0; profile < model::kLightingProfileCount; ++profile) {
+    const auto result = device::ReadParameters(static_cast<std::uint8_t>(buffer.size()),
+                                               model::ParameterOffset(profile, 0), buffer);
+    if (result != device::DeviceResult::ok) continue;
+    model::LightingBlock block{};
+    std::copy_n(buffer.begin(), block.size(), block.begin());
+    read.blocks[static_cast<std::size_t>(profile)] = block;
+  }
+}
+
+int LightingPanel::TakeRead(Read& read, std::uint64_t firstLaterWrite) {
+  --readsUnderWay_;
+  // Once no read is under way, no read needs the writes made during one.
+  struct Forget {
+    LightingPanel& panel;
+    ~Forget() {
+      if (panel.readsUnderWay_ == 0) panel.writesDuringReads_.clear();
+    }
+  } forget{*this};
+
   view_.SetListItems(ctl::kEffectList, {});
   state_.modes.Clear();
   state_.selectedEffectIndex = -1;
-
   std::fill(state_.deviceState.begin() + model::kOfferedEffectsOffset, state_.deviceState.end(),
             std::uint8_t{0});
-  device::DeviceStateBlock block;
-  std::copy(state_.deviceState.begin(), state_.deviceState.end(), block.bytes.begin());
-  if (device::ReadDeviceState(block) != device::DeviceResult::ok) return -1;
-  std::copy(block.bytes.begin(), block.bytes.end(), state_.deviceState.begin());
-
-  if (loadUserSlot && state_.EffectOffered(model::kUserColourEffect)) {
-    colours_.FillSlotList(state_.currentProfile);
-    colours_.LoadUserSlot(state_.currentProfile, true);
-  }
+  if (!read.stateRead) return -1;
+  std::copy(read.state.bytes.begin(), read.state.bytes.end(), state_.deviceState.begin());
 
   // A block whose read failed keeps what was read before rather than taking the bytes left in
-  // the buffer by the previous profile's read.
-  std::array<std::uint8_t, model::kParameterReadLength> buffer{};
-  {
-    TransferBracket bracket;
-    for (int profile = 0; profile < model::kLightingProfileCount; ++profile) {
-      const auto result = device::ReadParameters(static_cast<std::uint8_t>(buffer.size()),
-                                                 model::ParameterOffset(profile, 0), buffer);
-      if (result != device::DeviceResult::ok) continue;
-      std::copy_n(buffer.begin(), model::kLightingBlockSize, state_.area.Block(profile).begin());
+  // the buffer by the previous profile's read. Writes queued after the read began reach the
+  // keyboard after it: they are laid over what it read, as the keyboard will hold them.
+  for (int profile = 0; profile < model::kLightingProfileCount; ++profile) {
+    model::LightingBlock& block = state_.area.Block(profile);
+    if (const auto& fresh = read.blocks[static_cast<std::size_t>(profile)]) block = *fresh;
+    for (const NumberedWrite& later : writesDuringReads_) {
+      if (later.number >= firstLaterWrite) {
+        OverlayParameterWrite(later.write, model::ParameterOffset(profile, 0), block);
+      }
     }
   }
 
   model::FillLightingState(state_.area.Block(state_.currentProfile), state_.lighting);
   state_.lighting.panelOn = files_.ReadPanelSwitch() == 1;
   return 0;
+}
+
+void LightingPanel::QueueWrites(std::vector<DeviceWrite> writes) {
+  if (readsUnderWay_ > 0) {
+    for (const DeviceWrite& write : writes) writesDuringReads_.push_back({writesQueued_++, write});
+  } else {
+    writesQueued_ += writes.size();
+  }
+  host_.QueueDeviceWrites(std::move(writes));
 }
 
 void LightingPanel::RefreshLightingControls() {
@@ -109,8 +185,7 @@ void LightingPanel::ShowGroups(unsigned groups) {
 }
 
 void LightingPanel::WriteField(std::size_t fieldOffset, std::span<const std::uint8_t> bytes) {
-  TransferBracket bracket;
-  device::WriteParameters(model::ParameterOffset(state_.currentProfile, fieldOffset), bytes);
+  QueueWrites({ParameterWrite(model::ParameterOffset(state_.currentProfile, fieldOffset), bytes)});
 }
 
 void LightingPanel::ShowBrightness() {
@@ -168,16 +243,15 @@ void LightingPanel::OnEffectSelected(int listIndex) {
   ShowDirection(*id);
 
   if (const model::EffectInfo* info = model::FindEffect(*id)) {
-    {
-      TransferBracket bracket;
-      const std::uint8_t effect[] = {Byte(*id)};
-      device::WriteParameters(model::ParameterOffset(state_.currentProfile, field::kEffect), effect);
-      if (info->writesColourful) {
-        const std::uint8_t flag[] = {Byte(state_.lighting.colourful ? 1 : 0)};
-        device::WriteParameters(model::ParameterOffset(state_.currentProfile, field::kColourful),
-                                flag);
-      }
+    const std::uint8_t effect[] = {Byte(*id)};
+    std::vector<DeviceWrite> writes = {
+        ParameterWrite(model::ParameterOffset(state_.currentProfile, field::kEffect), effect)};
+    if (info->writesColourful) {
+      const std::uint8_t flag[] = {Byte(state_.lighting.colourful ? 1 : 0)};
+      writes.push_back(
+          ParameterWrite(model::ParameterOffset(state_.currentProfile, field::kColourful), flag));
     }
+    QueueWrites(std::move(writes));
     if (*id == model::kUserColourEffect) colours_.PaintKeysFromImage();
   }
 
@@ -227,11 +301,8 @@ void LightingPanel::OnEffectColourPicked(Colour colour) {
   const std::uint8_t flag[] = {0};
   const std::uint8_t rgb[] = {model::RedOf(colour), model::GreenOf(colour),
                               model::BlueOf(colour)};
-  {
-    TransferBracket bracket;
-    device::WriteParameters(model::ParameterOffset(state_.currentProfile, field::kColourful), flag);
-    device::WriteParameters(model::ParameterOffset(state_.currentProfile, field::kColour), rgb);
-  }
+  QueueWrites({ParameterWrite(model::ParameterOffset(state_.currentProfile, field::kColourful), flag),
+               ParameterWrite(model::ParameterOffset(state_.currentProfile, field::kColour), rgb)});
   state_.lighting.colour = colour;
   view_.SetPickerColour(ctl::kMainColourPicker, colour);
   view_.SetPickerColour(ctl::kSecondColourPicker, colour);
@@ -307,11 +378,8 @@ void LightingPanel::RestoreLightingDefaults() {
     colours_.ShowUserControls();
   }
 
-  {
-    TransferBracket bracket;
-    device::WriteParameters(model::ParameterOffset(state_.currentProfile, 0),
-                            model::kDefaultLightingBlock);
-  }
+  QueueWrites({ParameterWrite(model::ParameterOffset(state_.currentProfile, 0),
+                              model::kDefaultLightingBlock)});
 }
 
 }  // namespace keysmith::app

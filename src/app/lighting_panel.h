@@ -1,11 +1,17 @@
 #pragma once
 // The lighting panel of the main window: reading the current profile's lighting block, showing it
-// on the controls, and writing each change to the keyboard the moment it is made (one bracketed
-// transfer per change; results are not examined, as the window shows the new value regardless).
+// on the controls, and writing each change to the keyboard the moment it is made. The controls
+// and the state take the new value at once; the write goes through the host's device writes (on
+// the desktop's device worker, coalesced while waiting; results are not examined, as the window
+// shows the new value regardless). Reads go through the host's device reads and are taken on the
+// UI thread when they have ended.
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <span>
+#include <vector>
 
 #include "app/key_colour_panel.h"
 #include "app/main_window_ports.h"
@@ -28,9 +34,11 @@ class LightingPanel {
 
   // Reads the device-state block and the three lighting blocks and fills the lighting state from
   // the current profile's block. With `loadUserSlot` (the profile-changed form) the slot list is
-  // refilled and the current user slot loaded and uploaded when effect 20 is offered. 0, or -1
-  // when the device state could not be read.
-  int ReadLightingState(bool loadUserSlot = false);
+  // refilled and the current user slot loaded and uploaded when effect 20 is offered. `then`
+  // gets 0, or -1 when the device state could not be read. The read runs as a host device read:
+  // until it has ended the controls keep what they show and take input; the parameter writes
+  // queued meanwhile are laid over what it read, so its result never undoes a newer change.
+  void ReadLightingState(bool loadUserSlot = false, std::function<void(int)> then = {});
   void RefreshLightingControls();
 
   void OnEffectSelected(int listIndex);
@@ -49,6 +57,12 @@ class LightingPanel {
   void ShowGroups(unsigned groups);
 
  private:
+  struct Read;
+  static bool ReadStateFromKeyboard(Read& read);
+  static void ReadBlocksFromKeyboard(Read& read);
+  // The read's result into the state, once it has ended (UI thread).
+  int TakeRead(Read& read, std::uint64_t firstLaterWrite);
+  void QueueWrites(std::vector<DeviceWrite> writes);
   void WriteField(std::size_t field, std::span<const std::uint8_t> bytes);
   void ShowBrightness();
   void ShowSpeed();
@@ -66,6 +80,14 @@ class LightingPanel {
   WindowHost& host_;
   KeyColourPanel& colours_;
   model::LightingPreview& preview_;
+  // The parameter writes queued while a read is under way, numbered in the order queued.
+  struct NumberedWrite {
+    std::uint64_t number;
+    DeviceWrite write;
+  };
+  std::vector<NumberedWrite> writesDuringReads_;
+  std::uint64_t writesQueued_ = 0;
+  int readsUnderWay_ = 0;
 };
 
 }  // namespace keysmith::app

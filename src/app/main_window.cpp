@@ -70,7 +70,7 @@ MainWindow::MainWindow(View& view, const model::TextLookup& texts,
       texts_(texts),
       host_(host),
       links_(std::move(links)),
-      colours_(state_, view, files),
+      colours_(state_, view, files, host),
       lighting_(state_, view, texts, files, host, colours_, preview_),
       profiles_(state_, view, texts, host, lighting_, colours_) {}
 

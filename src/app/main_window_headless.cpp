@@ -21,7 +21,10 @@ HeadlessResult HeadlessMainWindow::Load(std::optional<int> profile) {
   const int p = profile ? *profile : core_.host().GetActiveProfile();
   if (!model::IsProfile(p)) return profile ? HeadlessResult::outOfRange : HeadlessResult::noKeyboard;
   window().state().currentProfile = p;
-  if (window().lighting().ReadLightingState(true) != 0) return HeadlessResult::noKeyboard;
+  // Without a device worker the read and its completion run at once.
+  int read = -1;
+  window().lighting().ReadLightingState(true, [&read](int result) { read = result; });
+  if (read != 0) return HeadlessResult::noKeyboard;
   window().lighting().RefreshLightingControls();
   if (window().state().EffectOffered(model::kUserColourEffect)) window().colours().RecomputeMarks();
   return HeadlessResult::ok;

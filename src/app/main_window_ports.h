@@ -3,6 +3,9 @@
 // changes, apply, the editing copy, the Flip setting and the dialogs. The program wires it to the
 // application core; tests to a recording fake over the emulated keyboard.
 #include <functional>
+#include <vector>
+
+#include "app/device_write.h"
 
 namespace keysmith::app {
 
@@ -27,6 +30,17 @@ class WindowHost {
   // Device exchanges that touch no view (`job`), then `then` on the UI thread. Like ApplyThen,
   // the desktop runs `job` on its device worker; by default both run at once.
   virtual void RunDeviceJob(std::function<void()> job, std::function<void()> then) {
+    if (job) job();
+    if (then) then();
+  }
+  // The small writes of the lighting and colour panels, in order. The desktop queues them on its
+  // device worker without refusing input (a waiting write of the same bytes is replaced); by
+  // default they are sent at once, in one bracketed transfer.
+  virtual void QueueDeviceWrites(std::vector<DeviceWrite> writes) { SendDeviceWrites(writes); }
+  // A short device read of a panel (`job`, touching no view), then `then` on the UI thread. The
+  // desktop runs `job` on its device worker after the writes queued before it, without the busy
+  // state; by default both run at once.
+  virtual void RunDeviceRead(std::function<void()> job, std::function<void()> then) {
     if (job) job();
     if (then) then();
   }

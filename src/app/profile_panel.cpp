@@ -1,6 +1,7 @@
 #include "app/profile_panel.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "app/main_window_port.h"
 #include "device/device_commands.h"
@@ -82,20 +83,24 @@ void ProfilePanel::SyncProfileButtons() {
 void ProfilePanel::OnProfileButton(int profile) {
   if (!model::IsProfile(profile)) return;
   state_.currentProfile = profile;
-  lighting_.ReadLightingState();
-  if (state_.EffectOffered(model::kUserColourEffect)) {
-    colours_.FillSlotList(profile);
-    colours_.LoadUserSlot(profile, true);
-  }
-  lighting_.RefreshLightingControls();
-  if (state_.lighting.panelOn) lighting_.SwitchPanelOff();
-  if (host_.GetActiveProfile() != profile) {
-    SelectActiveProfile(profile, [this, profile](int selected) {
-      if (selected != 0) CheckProfileButton(profile);
-    });
-    return;
-  }
-  CheckProfileButton(profile);
+  const int click = ++profileClicks_;
+  lighting_.ReadLightingState(false, [this, profile, click](int) {
+    // A later click on a profile button, made while this read was under way, takes over.
+    if (click != profileClicks_) return;
+    if (state_.EffectOffered(model::kUserColourEffect)) {
+      colours_.FillSlotList(profile);
+      colours_.LoadUserSlot(profile, true);
+    }
+    lighting_.RefreshLightingControls();
+    if (state_.lighting.panelOn) lighting_.SwitchPanelOff();
+    if (host_.GetActiveProfile() != profile) {
+      SelectActiveProfile(profile, [this, profile](int selected) {
+        if (selected != 0) CheckProfileButton(profile);
+      });
+      return;
+    }
+    CheckProfileButton(profile);
+  });
 }
 
 void ProfilePanel::OnRestoreDefaults() {
@@ -134,24 +139,36 @@ void ProfilePanel::OnProfileChanged() {
 
 void ProfilePanel::AfterWorkingProfileLoaded() {
   SyncProfileButtons();
-  lighting_.ReadLightingState(true);
-  lighting_.RefreshLightingControls();
-  if (state_.EffectOffered(model::kUserColourEffect)) colours_.RecomputeMarks();
+  lighting_.ReadLightingState(true, [this](int) {
+    lighting_.RefreshLightingControls();
+    if (state_.EffectOffered(model::kUserColourEffect)) colours_.RecomputeMarks();
+  });
 }
 
 void ProfilePanel::OnSettingsChanged() {
   view_.StopTimer(kTimerRereadLighting);
-  lighting_.ReadLightingState();
-  lighting_.RefreshLightingControls();
+  lighting_.ReadLightingState(false, [this](int) { lighting_.RefreshLightingControls(); });
 }
 
 void ProfilePanel::OnKeyboardReset() {
   view_.StopTimer(kTimerRereadProfile);
-  device::DeviceStateBlock block;
-  std::copy(state_.deviceState.begin(), state_.deviceState.end(), block.bytes.begin());
-  if (device::ReadDeviceState(block) == device::DeviceResult::ok) {
-    std::copy(block.bytes.begin(), block.bytes.end(), state_.deviceState.begin());
-  }
+  struct StateRead {
+    device::DeviceStateBlock block;
+    bool ok = false;
+  };
+  auto read = std::make_shared<StateRead>();
+  std::copy(state_.deviceState.begin(), state_.deviceState.end(), read->block.bytes.begin());
+  host_.RunDeviceRead(
+      [read] { read->ok = device::ReadDeviceState(read->block) == device::DeviceResult::ok; },
+      [this, read] {
+        if (read->ok) {
+          std::copy(read->block.bytes.begin(), read->block.bytes.end(), state_.deviceState.begin());
+        }
+        AfterKeyboardResetRead();
+      });
+}
+
+void ProfilePanel::AfterKeyboardResetRead() {
   // A profile byte the window cannot show leaves the current profile as it was.
   const int reported = state_.deviceState[device::DeviceStateBlock::kActiveProfileByte];
   const int profile = model::IsProfile(reported) ? reported : state_.currentProfile;
@@ -171,9 +188,10 @@ void ProfilePanel::OnKeyboardReset() {
       }
     }
     state_.currentProfile = profile;
-    lighting_.ReadLightingState();
-    lighting_.RefreshLightingControls();
-    OnProfileButton(0);
+    lighting_.ReadLightingState(false, [this](int) {
+      lighting_.RefreshLightingControls();
+      OnProfileButton(0);
+    });
   });
 }
 

@@ -49,6 +49,8 @@ class ProfilePanel {
 
  private:
   void CheckProfileButton(int profile);
+  // Timer 1053's flow once the device state has been read.
+  void AfterKeyboardResetRead();
   // The switch itself, once pending changes are settled; `then(1)` afterwards.
   void SwitchActiveProfile(int index, bool managerFollows, std::function<void(int)> then);
   std::string Text(std::string_view key) const;
@@ -59,6 +61,7 @@ class ProfilePanel {
   WindowHost& host_;
   LightingPanel& lighting_;
   KeyColourPanel& colours_;
+  int profileClicks_ = 0;  // numbers the profile buttons' reads; the newest one goes on
 };
 
 }  // namespace keysmith::app

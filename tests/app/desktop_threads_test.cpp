@@ -83,7 +83,7 @@ class DesktopTest : public ::testing::Test {
     ui.RunPending();
     if (withKeyboard) {
       ASSERT_TRUE(ui.RunUntil([&] {
-        return tray.shown == kIconConnected && view.WindowVisible() == true && !desktop->busy();
+        return tray.shown == kIconConnected && view.WindowVisible() == true && desktop->settled();
       }));
     }
     kb.SetRecording(true);
@@ -167,7 +167,7 @@ TEST_F(DesktopTest, ApplyRunsOffTheUiThreadAndRefusesInputMeanwhile) {
   desktop->OnCommand(model::kReportRateButtons[2]);  // refused: nothing is written
   desktop->OnSliderMoved(model::ctl::kBrightnessSlider, 1);
   desktop->OnTimer(kTimerRereadLighting);  // kept for later
-  ASSERT_TRUE(ui.RunUntil([&] { return !desktop->busy(); }));
+  ASSERT_TRUE(ui.RunUntil([&] { return desktop->settled(); }));
   const auto frames = test::FramesReceived(kb);
   ASSERT_GE(frames.size(), framesOfApply);
   for (size_t i = framesOfApply; i < frames.size(); ++i) {
@@ -321,6 +321,8 @@ TEST_P(FlowApplyTest, RunsOffTheUiThreadAndTheFlowGoesOnAfterTheTransfer) {
     if (key == flow.question) kb.DropNextReplies(1 << 20);
   };
   desktop->OnCommand(flow.command);
+  // A profile button reads the profile's lighting first; its question comes with the result.
+  ASSERT_TRUE(ui.RunUntil([&] { return desktop->busy(); }));
   // Back on the UI thread with the apply still waiting for the keyboard: busy, taking no input,
   // and the event loop turns (the busy animation steps on).
   EXPECT_TRUE(desktop->busy());
@@ -372,7 +374,9 @@ TEST_F(DesktopTest, ShutdownDuringAFlowsApplyEndsTheFlow) {
   view.ScriptAnswer("PROFILE_SELECT_PROMPT", MessageAnswer::yes);
   view.onMessage = [&](const std::string&) { kb.DropNextReplies(1 << 20); };
   desktop->OnCommand(model::kProfileButtons[1]);
-  ASSERT_TRUE(test::Eventually([&] { return Received(CommandCode::beginTransfer); }, 30s));
+  // The profile's lighting is read, the question answered, and the apply under way.
+  ASSERT_TRUE(ui.RunUntil([&] { return desktop->busy(); }));
+  ASSERT_TRUE(desktop->worker().busy());
   desktop->OnTrayCommand(kTrayExit);
   EXPECT_EQ(quits, 1);
   EXPECT_FALSE(desktop->worker().busy());

@@ -48,7 +48,9 @@ TEST_F(LightingPanelTest, ReadingFillsTheStateFromTheCurrentProfilesBlockOnly) {
 TEST_F(LightingPanelTest, ReadingSendsOneDeviceStateReadAndThreeBracketedParameterReads) {
   Offer({1});
   SetKeyboardProfile(0);
-  EXPECT_EQ(window.lighting().ReadLightingState(), 0);
+  int result = 1;
+  window.lighting().ReadLightingState(false, [&](int r) { result = r; });
+  EXPECT_EQ(result, 0);
   EXPECT_EQ(Sent(), (Frames{"3", "1", "5@0", "5@42", "5@84", "2"}));
 }
 
@@ -58,7 +60,9 @@ TEST_F(LightingPanelTest, AFailedDeviceStateReadLeavesTheStateAndEmptiesTheList)
   Connect(0);
   keyboard.RefuseCommand(device::CommandCode::readDeviceState, 0xFE);
   SetParameters(0, 0, {1, 1});
-  EXPECT_EQ(window.lighting().ReadLightingState(), -1);
+  int result = 1;
+  window.lighting().ReadLightingState(false, [&](int r) { result = r; });
+  EXPECT_EQ(result, -1);
   window.lighting().RefreshLightingControls();
   EXPECT_TRUE(view.ListItems(ctl::kEffectList).empty());
   EXPECT_EQ(window.state().lighting.brightness, 5);

@@ -62,7 +62,7 @@ class DesktopTest : public ::testing::Test {
         [this](const app::KeyEditorRequest& request) { editorRequests.push_back(request); });
     desktop->Initialise();
     // The keyboard is there at the first scan: the window opens by itself.
-    ASSERT_TRUE(WaitUntil([this] { return dialog().isVisible() && !desktop->desktop().busy(); }));
+    ASSERT_TRUE(WaitUntil([this] { return dialog().isVisible() && desktop->desktop().settled(); }));
     keyboard.SetRecording(true);
   }
 
@@ -102,10 +102,11 @@ class DesktopTest : public ::testing::Test {
     return v;
   }
 
-  // Lets queued work (the device worker's answers, timers) run until the window is idle again.
+  // Lets queued work (the device worker's jobs, writes and reads and their answers) run until
+  // the window is idle again and nothing is left for the keyboard.
   void Settle() {
-    ASSERT_TRUE(WaitUntil([this] { return !desktop->desktop().busy(); }));
-    QTest::qWait(20);
+    ASSERT_TRUE(WaitUntil([this] { return desktop->desktop().settled(); }));
+    QCoreApplication::processEvents();
   }
 
   emu::EmulatedKeyboard keyboard;
