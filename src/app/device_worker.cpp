@@ -100,7 +100,12 @@ void DeviceWorker::Join() {
     queue_.clear();
   }
   changed_.notify_all();
-  if (thread_.joinable()) thread_.join();
+  std::thread thread;
+  {
+    std::lock_guard lock(mutex_);
+    thread = std::move(thread_);
+  }
+  if (thread.joinable()) thread.join();
   std::lock_guard lock(mutex_);
   busyJobs_ = 0;  // the dropped ones never run
   running_ = false;

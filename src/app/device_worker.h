@@ -32,6 +32,7 @@ class DeviceWorker {
   DeviceWorker(const DeviceWorker&) = delete;
   DeviceWorker& operator=(const DeviceWorker&) = delete;
 
+  // Run, Queue, Write and Join are for one thread (the UI thread); busy, idle and Pause for any.
   // Queues a busy job; false (nothing queued) after Join.
   bool Run(std::function<void()> job);
   // Queues a short job that is no busy job (a read); false after Join.

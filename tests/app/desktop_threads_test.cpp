@@ -1,4 +1,4 @@
-#include "app/desktop.h"
+#include "app/desktop_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -26,95 +26,6 @@
 
 namespace keysmith::app {
 namespace {
-
-using namespace std::chrono_literals;
-using device::CommandCode;
-
-class RecordingTray : public TrayHost {
- public:
-  void AddTrayIcon(int icon, std::string_view) override {
-    added = true;
-    shown = icon;
-  }
-  void SetTrayIcon(int icon) override { shown = icon; }
-  void RemoveTrayIcon() override {
-    added = false;
-    ++removals;
-  }
-  bool added = false;
-  int shown = 0;
-  int removals = 0;
-};
-
-// The desktop over a recording view and tray, with the test's thread as the UI thread.
-class DesktopTest : public ::testing::Test {
- protected:
-  DesktopTest() {
-    std::filesystem::create_directories(dir / "run");
-    testing::ScratchDir::Write(dir / "template.userd", "[MODENAME]\n1=Template\n");
-    texts.Set(model::kTextSection, "MAIN_CAPTION", "Keyboard");
-    texts.Set(model::kTextSection, "MAIN_HELP_PROMPT", "Help");
-    texts.Set(model::kTextSection, "MAIN_NO_DEVICE_PROMPT", "No keyboard");
-  }
-  ~DesktopTest() override {
-    desktop.reset();
-    kb.ClearFaults();
-    kb.Unregister();
-  }
-
-  DesktopSetup MakeSetup() {
-    DesktopSetup setup;
-    setup.paths.runtimeDirectory = (dir / "run").string();
-    setup.paths.daemon = dir / "no-daemon";
-    setup.paths.user = platform::UserPaths{dir / "data", dir / "config"};
-    setup.paths.colourTemplate = dir / "template.userd";
-    setup.dialogs.openUpdateDialog = [this] { ++updateDialogs; };
-    return setup;
-  }
-
-  // Starts the desktop as the program does, and with a keyboard present runs the UI thread until
-  // the keyboard has been read and the window shown.
-  void StartDesktop(bool withKeyboard = true) {
-    if (withKeyboard) kb.Register();
-    desktop = std::make_unique<Desktop>(state, view, tray, texts, ui.Poster(), MakeSetup(),
-                                        [this] { ++quits; });
-    ASSERT_TRUE(desktop->Start({}));
-    desktop->Initialise();
-    ui.RunPending();
-    if (withKeyboard) {
-      ASSERT_TRUE(ui.RunUntil([&] {
-        return tray.shown == kIconConnected && view.WindowVisible() == true && desktop->settled();
-      }));
-    }
-    kb.SetRecording(true);
-    kb.ClearRecorded();
-  }
-
-  size_t FramesSoFar() { return test::FramesReceived(kb).size(); }
-  bool Received(CommandCode code) {
-    const auto frames = test::FramesReceived(kb);
-    return std::any_of(frames.begin(), frames.end(),
-                       [&](const test::ReceivedFrame& f) { return f.command == int(code); });
-  }
-
-  // A key change in the editing copy of the keyboard's active profile, pending.
-  void MakePendingChange() {
-    ASSERT_TRUE(model::StoreAssignment(state.configuration, 0, model::SlotOfKey(0x01E),
-                                       model::AssignmentType::NoFunction, 0, 0));
-    desktop->core().apply().SetPendingChanges(true);
-  }
-
-  testing::ScratchDir dir;
-  emu::EmulatedKeyboard kb;
-  AppState state;
-  test::RecordingView view;
-  RecordingTray tray;
-  model::MapTextLookup texts;
-  test::UiQueue ui;
-  int quits = 0;
-  int updateDialogs = 0;  // times the shell was asked to open the update and backup dialog
-  std::unique_ptr<Desktop> desktop;
-};
 
 TEST_F(DesktopTest, StartsHiddenInTheTrayAndOpensOnTheFirstConnection) {
   StartDesktop();
@@ -167,7 +78,7 @@ TEST_F(DesktopTest, ApplyRunsOffTheUiThreadAndRefusesInputMeanwhile) {
   desktop->OnCommand(model::kReportRateButtons[2]);  // refused: nothing is written
   desktop->OnSliderMoved(model::ctl::kBrightnessSlider, 1);
   desktop->OnTimer(kTimerRereadLighting);  // kept for later
-  ASSERT_TRUE(ui.RunUntil([&] { return desktop->settled(); }));
+  ASSERT_TRUE(Settle());
   const auto frames = test::FramesReceived(kb);
   ASSERT_GE(frames.size(), framesOfApply);
   for (size_t i = framesOfApply; i < frames.size(); ++i) {
