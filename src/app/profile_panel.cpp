@@ -85,8 +85,12 @@ void ProfilePanel::OnProfileButton(int profile) {
   state_.currentProfile = profile;
   const int click = ++profileClicks_;
   lighting_.ReadLightingState(false, [this, profile, click](int) {
-    // A later click on a profile button, made while this read was under way, takes over.
-    if (click != profileClicks_) return;
+    // A later click on a profile button, made while this read was under way, takes over; the
+    // controls show what was read meanwhile until its own read has ended.
+    if (click != profileClicks_) {
+      lighting_.RefreshLightingControls();
+      return;
+    }
     if (state_.EffectOffered(model::kUserColourEffect)) {
       colours_.FillSlotList(profile);
       colours_.LoadUserSlot(profile, true);

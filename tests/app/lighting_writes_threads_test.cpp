@@ -3,11 +3,14 @@
 // order, and the shutdown drops what still waits.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "app/active_profile.h"
 #include "app/desktop_fixture.h"
+#include "app/profile_panel.h"
 #include "app/window_fixture.h"
 #include "device/keyboard_link.h"
 #include "model/lighting.h"
@@ -117,6 +120,31 @@ TEST_F(LightingWritesTest, AReadDoesNotUndoAChangeQueuedAfterIt) {
   EXPECT_EQ(view.Slider(ctl::kBrightnessSlider), 1);
   EXPECT_EQ(view.Picture(ctl::kBrightnessSlider), "1.bmp");
   EXPECT_EQ(OnKeyboard(field::kBrightness), 1);
+}
+
+// Two profile buttons clicked before the first one's read has ended: the later click takes over,
+// the keyboard is switched once, to the profile clicked last.
+TEST_F(LightingWritesTest, ALaterProfileClickTakesOverAnEarlierOneWhoseReadWaits) {
+  StartDesktop();
+  ASSERT_EQ(GetActiveProfile(state), 0);
+  {
+    auto slow = HoldKeyboard();
+    desktop->OnCommand(model::kProfileButtons[1]);
+    desktop->OnCommand(model::kProfileButtons[2]);
+    EXPECT_FALSE(desktop->busy());
+  }
+  ASSERT_TRUE(Settle());
+  const auto frames = test::FramesReceived(kb);
+  EXPECT_EQ(std::count_if(frames.begin(), frames.end(),
+                          [](const test::ReceivedFrame& f) {
+                            return f.command == int(CommandCode::writeDeviceState);
+                          }),
+            1);
+  EXPECT_EQ(GetActiveProfile(state), 2);
+  EXPECT_EQ(Profile(), 2);
+  EXPECT_EQ(view.Checked(model::kProfileButtons[2]), true);
+  EXPECT_EQ(view.Checked(model::kProfileButtons[1]), false);
+  EXPECT_FALSE(view.ListItems(ctl::kEffectList).empty());
 }
 
 // Closing while writes wait for a keyboard that answers nothing: the program ends after at most
