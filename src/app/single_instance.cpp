@@ -39,6 +39,20 @@ std::string SingleInstance::socketPath() const {
   return dir_.empty() ? std::string() : dir_ + "/" + std::string(kInstanceName) + ".sock";
 }
 
+std::string SingleInstance::lockPath() const {
+  return dir_.empty() ? std::string() : dir_ + "/" + std::string(kInstanceName) + ".lock";
+}
+
+bool SingleInstance::HandOff(const std::vector<std::string>& args) {
+  for (const auto& arg : args) {
+    if (IsKillSwitch(arg) && Deliver("KILL") != Outcome::failed) return true;
+  }
+  if (dir_.empty()) return false;
+  platform::InstanceLock probe;  // let go on return: only Settle keeps the lock
+  if (probe.TryAcquire(lockPath()) != platform::InstanceLock::Result::heldElsewhere) return false;
+  return Deliver("OPEN") != Outcome::failed;
+}
+
 SingleInstance::Outcome SingleInstance::Deliver(std::string_view request) {
   if (dir_.empty()) return Outcome::failed;
   std::string reply;
@@ -65,8 +79,7 @@ SingleInstance::Decision SingleInstance::Settle(const std::vector<std::string>& 
     }
   }
   if (dir_.empty()) return Decision::runAsInstance;
-  const std::string lockPath = dir_ + "/" + std::string(kInstanceName) + ".lock";
-  switch (lock_.TryAcquire(lockPath)) {
+  switch (lock_.TryAcquire(lockPath())) {
     case platform::InstanceLock::Result::heldElsewhere:
       // Another instance runs (or is starting): hand it OPEN and end, unless it cannot be asked.
       if (Deliver("OPEN") != Outcome::failed) return Decision::exit;

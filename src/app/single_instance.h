@@ -43,6 +43,12 @@ class SingleInstance {
   // auto-open flag. exit means: end the process now with exit code 0.
   Decision Settle(const std::vector<std::string>& args);
 
+  // The same decision taken before anything else is built: true when this process only had to
+  // hand its request to a running instance (OPEN, or KILL for the kill switch; a kill that finds
+  // nothing to end counts too) and can end now. False leaves the decision to Settle; the lock is
+  // never kept, so this start may still become the instance.
+  bool HandOff(const std::vector<std::string>& args);
+
   // Finds the running instance and hands it `request`, waiting for the answer.
   Outcome Deliver(std::string_view request);
 
@@ -53,6 +59,7 @@ class SingleInstance {
   bool holdsLock() const { return lock_.held(); }
   const platform::InstanceServer& server() const { return server_; }
   std::string socketPath() const;
+  std::string lockPath() const;
 
   // What the running instance does with one request line (exposed for tests).
   std::string Handle(std::string_view request);

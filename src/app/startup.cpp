@@ -44,7 +44,9 @@ void Application::ReleaseInstance() { instance_.Close(); }
 void Application::HaltDeviceWork() {
   monitor_.RequestStop();
   device::KeyboardLink& link = device::KeyboardLink::Instance();
-  link.CloseGate();
+  // Sealed, not only closed: the monitor may be between its stop check and a scan that would
+  // open the gate again. It stays sealed until the device threads have ended.
+  link.SealGate();
   // The read under way ends now; with the gate closed its exchange tries no further.
   link.device().CancelPendingReads();
 }
@@ -65,6 +67,9 @@ void Application::StopDeviceThreads() {
   monitor_.Stop();
   reader_.Stop();
   state_.mainWindow = nullptr;
+  // Nothing of this program exchanges frames any more: the link is closed, not sealed, for
+  // whatever uses it next in this process.
+  device::KeyboardLink::Instance().UnsealGate();
 }
 
 }  // namespace keysmith::app

@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QColor>
+#include <QFrame>
 #include <QPointer>
 #include <QString>
 #include <functional>

@@ -16,7 +16,7 @@ namespace keysmith::controls {
 
 QString SkinLoadResult::Message() const {
   if (ok) return {};
-  return QStringLiteral("The skin image \"%1\" is missing or cannot be read. The program cannot "
+  return QStringLiteral("The skin file \"%1\" is missing or cannot be read. The program cannot "
                         "show its window without it.")
       .arg(QString::fromStdString(failedFile.string()));
 }
@@ -59,6 +59,10 @@ SkinLoadResult SkinnedDialog::LoadDialogSkin(const std::filesystem::path& skinFi
                                              const std::filesystem::path& skinFolder) {
   skinFile_ = skinFile;
   skinFolder_ = skinFolder;
+  // Without its description the window would be a blank speck on the screen: an installation
+  // that lost it ends with the message, like one that lost a picture.
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(skinFile, error)) return SkinLoadResult{false, skinFile};
   skin_ = storage::ReadDialogSkin(skinFile);
   QImage background;
   QImage mask;

@@ -67,10 +67,14 @@ class KeyboardLink {
   KeyboardLink(const KeyboardLink&) = delete;
   KeyboardLink& operator=(const KeyboardLink&) = delete;
 
-  // The gate: while closed, no frame is sent.
-  bool IsGateOpen() const { return gate_.load(std::memory_order_acquire); }
-  void OpenGate() { gate_.store(true, std::memory_order_release); }
-  void CloseGate() { gate_.store(false, std::memory_order_release); }
+  // The gate: while closed, no frame is sent. A sealed gate stays closed whatever opens it until
+  // it is unsealed: the shutdown seals it, so the connection monitor finding the keyboard again
+  // at that very moment cannot let the exchange under way go on trying.
+  bool IsGateOpen() const { return gate_.load(std::memory_order_acquire) == Gate::open; }
+  void OpenGate() { Move(Gate::closed, Gate::open); }
+  void CloseGate() { Move(Gate::open, Gate::closed); }
+  void SealGate() { gate_.store(Gate::sealed, std::memory_order_release); }
+  void UnsealGate() { Move(Gate::sealed, Gate::closed); }
 
   // Open and close the command interface only while holding DeviceLock (and with the gate closed),
   // so that no exchange of another thread is using it.
@@ -95,7 +99,10 @@ class KeyboardLink {
  private:
   void DrainStaleReplies();
 
-  std::atomic<bool> gate_{false};
+  enum class Gate { closed, open, sealed };
+  void Move(Gate from, Gate to) { gate_.compare_exchange_strong(from, to, std::memory_order_acq_rel); }
+
+  std::atomic<Gate> gate_{Gate::closed};
   HidDevice device_;
   std::recursive_mutex deviceLock_;
   FrameLog log_;

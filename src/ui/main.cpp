@@ -133,6 +133,15 @@ int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
   }
 
+  keysmith::app::AppState& state = keysmith::app::TheAppState();
+  keysmith::ui::DesktopPaths paths = keysmith::ui::CurrentDesktopPaths();
+  {
+    // A second start (and --kill) only hands its request to the running program: it ends here,
+    // before Qt, the window and the skin are loaded.
+    keysmith::app::SingleInstance messenger(state, paths.runtimeDirectory);
+    if (messenger.HandOff(options->instanceArgs)) return 0;
+  }
+
   QApplication application(argc, argv);
   application.setApplicationName("keysmith");
   // Hiding the window must not end the program: it lives on in the tray.
@@ -144,10 +153,9 @@ int main(int argc, char** argv) {
     if (!simulation->Load()) return 1;
   }
 
-  keysmith::app::AppState& state = keysmith::app::TheAppState();
   int result = 0;
   {
-    keysmith::ui::DesktopApp desktop(state, keysmith::ui::CurrentDesktopPaths());
+    keysmith::ui::DesktopApp desktop(state, std::move(paths));
     if (!desktop.Start(options->instanceArgs)) return 0;
     if (!desktop.dialog().skinLoaded()) {
       keysmith::controls::ExitForSkinFailure(desktop.dialog().skinLoad());

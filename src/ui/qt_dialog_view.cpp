@@ -1,15 +1,13 @@
 #include "ui/qt_dialog_view.h"
 
 #include <QAbstractButton>
-#include <QComboBox>
 #include <QFileDialog>
-#include <QLabel>
-#include <QLineEdit>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QTableWidget>
 
 #include "controls/png_button.h"
+#include "ui/widget_setters.h"
 
 namespace keysmith::ui {
 
@@ -38,28 +36,16 @@ void QtDialogView::SetEnabled(app::ControlId id, bool enabled) {
 
 void QtDialogView::SetChecked(app::ControlId id, bool checked) {
   Updating guard(updating_);
-  if (auto* skinned = As<controls::CPngButton>(id)) {
-    skinned->SetCheck(checked);
-  } else if (auto* b = As<QAbstractButton>(id)) {
-    b->setChecked(checked);
-  }
+  widgets::SetChecked(Widget(id), checked);
 }
 
 void QtDialogView::SetText(app::ControlId id, std::string_view text) {
   Updating guard(updating_);
-  const QString q = ToQString(text);
-  if (auto* l = As<QLabel>(id)) l->setText(q);
-  if (auto* e = As<QLineEdit>(id)) e->setText(q);
-  if (auto* b = As<QAbstractButton>(id)) b->setText(q);
-  if (auto* c = As<QComboBox>(id); c && c->isEditable()) c->setEditText(q);
+  widgets::SetText(Widget(id), ToQString(text));
 }
 
 void QtDialogView::SetTooltip(app::ControlId id, std::string_view text) {
-  if (auto* skinned = As<controls::CPngButton>(id)) {
-    skinned->SetToolTip(ToQString(text), true);
-  } else if (QWidget* w = Widget(id)) {
-    w->setToolTip(ToQString(text));
-  }
+  widgets::SetTooltip(Widget(id), ToQString(text));
 }
 
 void QtDialogView::SetPressedLook(app::ControlId id, bool pressed) {
@@ -74,23 +60,17 @@ void QtDialogView::SetPressedLook(app::ControlId id, bool pressed) {
 
 void QtDialogView::SetListItems(app::ControlId id, std::span<const std::string> items) {
   Updating guard(updating_);
-  if (auto* c = As<QComboBox>(id)) {
-    c->clear();
-    for (const std::string& item : items) c->addItem(ToQString(item));
-    c->setCurrentIndex(-1);
-  }
+  widgets::SetListItems(Widget(id), items);
 }
 
 void QtDialogView::SetListItem(app::ControlId id, int index, std::string_view text) {
   Updating guard(updating_);
-  if (auto* c = As<QComboBox>(id); c && index >= 0 && index < c->count()) {
-    c->setItemText(index, ToQString(text));
-  }
+  widgets::SetListItem(Widget(id), index, ToQString(text));
 }
 
 void QtDialogView::SetListSelection(app::ControlId id, int index) {
   Updating guard(updating_);
-  if (auto* c = As<QComboBox>(id)) c->setCurrentIndex(index);
+  widgets::SetListSelection(Widget(id), index);
 }
 
 namespace {

@@ -1,13 +1,9 @@
 #include "ui/qt_view.h"
 
-#include <QAbstractButton>
 #include <QApplication>
-#include <QComboBox>
 #include <QCursor>
 #include <QDesktopServices>
 #include <QFileDialog>
-#include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QSignalBlocker>
@@ -20,6 +16,7 @@
 #include "controls/skin_images.h"
 #include "ui/main_dialog.h"
 #include "ui/picture_control.h"
+#include "ui/widget_setters.h"
 
 namespace keysmith::ui {
 
@@ -58,12 +55,7 @@ void QtView::SetVisible(app::ControlId id, bool visible) {
 }
 
 void QtView::SetChecked(app::ControlId id, bool checked) {
-  QWidget* control = Control(id);
-  if (auto* png = qobject_cast<controls::CPngButton*>(control)) {
-    png->SetCheck(checked);
-  } else if (auto* button = qobject_cast<QAbstractButton*>(control)) {
-    button->setChecked(checked);
-  }
+  widgets::SetChecked(Control(id), checked);
 }
 
 void QtView::SetEnabled(app::ControlId id, bool enabled) {
@@ -73,25 +65,11 @@ void QtView::SetEnabled(app::ControlId id, bool enabled) {
 }
 
 void QtView::SetText(app::ControlId id, std::string_view text) {
-  QWidget* control = Control(id);
-  if (auto* png = qobject_cast<controls::CPngButton*>(control)) {
-    png->setText(ToQString(text));
-  } else if (auto* label = qobject_cast<QLabel*>(control)) {
-    label->setText(ToQString(text));
-  } else if (auto* edit = qobject_cast<QLineEdit*>(control)) {
-    edit->setText(ToQString(text));
-  } else if (auto* list = qobject_cast<QComboBox*>(control); list && list->isEditable()) {
-    list->setEditText(ToQString(text));
-  }
+  widgets::SetText(Control(id), ToQString(text));
 }
 
 void QtView::SetTooltip(app::ControlId id, std::string_view text) {
-  QWidget* control = Control(id);
-  if (auto* png = qobject_cast<controls::CPngButton*>(control)) {
-    png->SetToolTip(ToQString(text), true);
-  } else if (control) {
-    control->setToolTip(ToQString(text));
-  }
+  widgets::SetTooltip(Control(id), ToQString(text));
 }
 
 void QtView::SetColourFrame(app::ControlId id, std::optional<app::Colour> colour) {
@@ -126,27 +104,23 @@ void QtView::SetSliderRange(app::ControlId id, int minimum, int maximum) {
   }
 }
 
+// The window's lists report only what the user chose: what the logic sets is not echoed back.
 void QtView::SetListItems(app::ControlId id, std::span<const std::string> items) {
-  auto* list = qobject_cast<QComboBox*>(Control(id));
-  if (!list) return;
+  QWidget* list = Control(id);
   const QSignalBlocker quiet(list);
-  list->clear();
-  for (const auto& item : items) list->addItem(QString::fromStdString(item));
-  list->setCurrentIndex(-1);
+  widgets::SetListItems(list, items);
 }
 
 void QtView::SetListItem(app::ControlId id, int index, std::string_view text) {
-  auto* list = qobject_cast<QComboBox*>(Control(id));
-  if (!list || index < 0 || index >= list->count()) return;
+  QWidget* list = Control(id);
   const QSignalBlocker quiet(list);
-  list->setItemText(index, ToQString(text));
+  widgets::SetListItem(list, index, ToQString(text));
 }
 
 void QtView::SetListSelection(app::ControlId id, int index) {
-  auto* list = qobject_cast<QComboBox*>(Control(id));
-  if (!list) return;
+  QWidget* list = Control(id);
   const QSignalBlocker quiet(list);
-  list->setCurrentIndex(index < list->count() ? index : -1);
+  widgets::SetListSelection(list, index);
 }
 
 void QtView::PlaceFromSkin(app::ControlId id, std::string_view skinKey) {

@@ -112,6 +112,40 @@ TEST_F(SingleInstanceTest, AKillThatShutsTheInstanceDownInsideItsHandlerIsAnswer
   EXPECT_TRUE(next.autoOpen.load());
 }
 
+// The early hand-off of a second start, before it builds anything: the same requests reach the
+// running window, and the probe never keeps the lock.
+TEST_F(SingleInstanceTest, AHandOffBeforeStartUpReachesTheRunningWindow) {
+  const struct {
+    std::vector<std::string> args;
+    std::vector<std::string> events;
+  } cases[] = {{{}, {"SENDOPEN"}}, {{"/Start"}, {"SENDOPEN"}}, {{"--kill"}, {"KILL"}}};
+  for (const auto& c : cases) {
+    window.Clear();
+    AppState own;
+    SingleInstance messenger(own, dir.path());
+    EXPECT_TRUE(messenger.HandOff(c.args));
+    EXPECT_FALSE(messenger.holdsLock());
+    EXPECT_EQ(window.Events(), c.events);
+  }
+}
+
+TEST(SingleInstance, AHandOffWithNothingRunningLeavesTheStartToSettle) {
+  TempDir dir;
+  AppState state;
+  SingleInstance first(state, dir.path());
+  EXPECT_FALSE(first.HandOff({"/Start"}));
+  // The probe let go of the lock: this start becomes the instance.
+  EXPECT_EQ(first.Settle({"/Start"}), Decision::runAsInstance);
+  EXPECT_TRUE(first.holdsLock());
+  // A kill with nothing to end ends the messenger at once, as Settle would.
+  TempDir empty;
+  SingleInstance killer(state, empty.path());
+  EXPECT_TRUE(killer.HandOff({"--kill"}));
+  // Without a usable directory nobody can be asked: the decision is left to Settle.
+  SingleInstance alone(state, "");
+  EXPECT_FALSE(alone.HandOff({"--kill"}));
+}
+
 TEST_F(SingleInstanceTest, AnInstanceWithoutItsWindowYetIsLeftAloneButTheMessengerStillEnds) {
   runningState.mainWindow = nullptr;
   EXPECT_EQ(StartAnother({}), Decision::exit);

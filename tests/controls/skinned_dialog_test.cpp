@@ -132,6 +132,12 @@ TEST_F(DialogFixture, UnreadableBackgroundOrMaskIsReportedByName) {
     EXPECT_TRUE(result.Message().contains(QString::fromStdString(result.failedFile.string())));
   }
   EXPECT_TRUE(Load("").ok);  // no image named: nothing to fail
+
+  // A skin description that is not there at all is a broken installation too.
+  const std::filesystem::path gone = dir_ / "Skins/Gone.ini";
+  const SkinLoadResult missing = dialog_.LoadDialogSkin(gone, dir_ / "Skins");
+  EXPECT_FALSE(missing.ok);
+  EXPECT_EQ(missing.failedFile, gone);
 }
 
 TEST(SkinFailureExit, NamesTheFileAndEndsWithAFailureStatus) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "device/device_commands.h"
 #include "device/keyboard_link.h"
 #include "device/keyboard_status.h"
 #include "emu/emulated_keyboard.h"
@@ -56,6 +57,30 @@ TEST(KeyboardFinder, ConnectSetsGeometryAndGate) {
   DisconnectKeyboardLink();
   EXPECT_FALSE(KeyboardLink::Instance().IsGateOpen());
   EXPECT_FALSE(KeyboardLink::Instance().device().IsOpen());
+  kb.Unregister();
+}
+
+// The shutdown seals the gate: a scan that finds the keyboard at that moment must not open it
+// again, and no frame goes out until the gate is unsealed.
+TEST(KeyboardFinder, ASealedGateStaysClosedUntilUnsealed) {
+  emu::EmulatedKeyboard kb;
+  kb.Register();
+  ASSERT_TRUE(ConnectKeyboardLink());
+  KeyboardLink& link = KeyboardLink::Instance();
+  link.SealGate();
+  EXPECT_FALSE(link.IsGateOpen());
+  ASSERT_TRUE(ConnectKeyboardLink());  // the keyboard is found...
+  EXPECT_FALSE(link.IsGateOpen());     // ...but the gate stays shut
+  link.OpenGate();
+  EXPECT_FALSE(link.IsGateOpen());
+  DeviceStateBlock block;
+  EXPECT_NE(ReadDeviceState(block), DeviceResult::ok);
+  link.UnsealGate();
+  EXPECT_FALSE(link.IsGateOpen());  // unsealed means closed, not open
+  ASSERT_TRUE(ConnectKeyboardLink());
+  EXPECT_TRUE(link.IsGateOpen());
+  EXPECT_EQ(ReadDeviceState(block), DeviceResult::ok);
+  DisconnectKeyboardLink();
   kb.Unregister();
 }
 

@@ -32,13 +32,16 @@ class UiQueue {
   }
 
   // Runs tasks as they arrive until `done` holds (true) or the guard deadline passes (false).
+  // `done` may be made true by another thread without posting anything, so it is looked at again
+  // every few milliseconds, not only when a task arrives.
   bool RunUntil(const std::function<bool()>& done,
                 std::chrono::milliseconds guard = std::chrono::seconds(30)) {
     const auto deadline = std::chrono::steady_clock::now() + guard;
     while (!done()) {
       if (RunOne()) continue;
+      if (std::chrono::steady_clock::now() >= deadline) return done();
       std::unique_lock lock(mutex_);
-      if (!changed_.wait_until(lock, deadline, [this] { return !tasks_.empty(); })) return done();
+      changed_.wait_for(lock, std::chrono::milliseconds(5), [this] { return !tasks_.empty(); });
     }
     return true;
   }
