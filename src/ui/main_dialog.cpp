@@ -135,8 +135,11 @@ MainDialog::MainDialog(const platform::ProgramPaths& program, QWidget* parent)
   // The preview changes most key frames at every tick: the window keeps them drawn into a copy
   // of its background instead of each key painting its own. The skinned buttons lie on the
   // background alone and apart, so the frames come out the same.
-  frames_.SetBackground(Background().toImage());
-  for (controls::CPngButton* button : skinnedButtons_) button->SetFrameDrawnByParent(true);
+  // (A skin without a background picture leaves the frames to the keys.)
+  if (!Background().isNull()) {
+    frames_.SetBackground(Background().toImage());
+    for (controls::CPngButton* button : skinnedButtons_) button->SetFrameDrawnByParent(true);
+  }
   installEventFilter(this);
 }
 
