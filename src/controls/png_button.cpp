@@ -72,7 +72,20 @@ void CPngButton::SetFrame(const QColor& colour, int percentage, bool on, bool re
   frameColour_ = colour;
   framePercentage_ = std::min(percentage, 100);
   frameOn_ = on;
+  UpdatePaintsItself();
   if (redraw) update();
+}
+
+void CPngButton::SetFrameDrawnByParent(bool byParent) {
+  frameByParent_ = byParent;
+  UpdatePaintsItself();
+  if (frameOn_ && parentWidget()) parentWidget()->update(geometry());
+}
+
+void CPngButton::UpdatePaintsItself() {
+  // A button with nothing of its own to paint takes no paint events: Qt skips it when its
+  // parent repaints the place (a hundred framed keys twenty times a second).
+  setUpdatesEnabled(!(frameOn_ && frameByParent_ && !drawText_ && !drawCallback_));
 }
 
 void CPngButton::SetCheck(bool checked, bool redraw) {
@@ -93,6 +106,7 @@ void CPngButton::SetTextStyle(bool drawText, int size, const QString& face, cons
   face_ = face;
   textColours_ = {normal, hover, pressed, disabled, checked};
   format_ = format;
+  UpdatePaintsItself();
   font_ = QFont(face_);
   // A character height of size points on this screen, as the original's negative font height.
   font_.setPixelSize(std::max(1, textSize_ * logicalDpiY() / 72));
@@ -124,7 +138,10 @@ void CPngButton::SetToolTip(const QString& text, bool active) {
   }
 }
 
-void CPngButton::SetDrawCallback(DrawCallback callback) { drawCallback_ = std::move(callback); }
+void CPngButton::SetDrawCallback(DrawCallback callback) {
+  drawCallback_ = std::move(callback);
+  UpdatePaintsItself();
+}
 
 CPngButton::Look CPngButton::CurrentLook() const {
   if (!isEnabled()) return Look::disabled;
@@ -164,10 +181,12 @@ const QPixmap& CPngButton::CutPicture(std::size_t slot) const {
 }
 
 void CPngButton::paintEvent(QPaintEvent*) {
+  // A frame the parent draws leaves nothing else to paint: not even a painter is needed.
+  if (frameOn_ && frameByParent_ && !drawText_ && !drawCallback_) return;
   QPainter painter(this);
   const Look look = CurrentLook();
   if (frameOn_) {
-    DrawFrame(painter);
+    if (!frameByParent_) DrawFrame(painter, rect(), frameColour_);
   } else if (const QPixmap& picture = CutPicture(static_cast<std::size_t>(look));
              !picture.isNull()) {
     painter.drawPixmap(0, 0, picture);
@@ -176,25 +195,35 @@ void CPngButton::paintEvent(QPaintEvent*) {
   if (drawCallback_) drawCallback_(*this, painter, look == Look::normal && !frameOn_);
 }
 
-void CPngButton::DrawFrame(QPainter& painter) {
+void CPngButton::DrawFrame(QPainter& painter, const QRect& area, const QColor& colour) {
   // The outline from (1, 1) to (width - 1, height - 1), its 2-pixel pen centred on that line.
-  const int w = width();
-  const int h = height();
+  const int x = area.x();
+  const int y = area.y();
+  const int w = area.width();
+  const int h = area.height();
   if (w < 4 || h < 4) {
-    painter.setPen(QPen(frameColour_, kFrameWidth));
+    painter.setPen(QPen(colour, kFrameWidth));
     painter.setBrush(Qt::NoBrush);
-    painter.drawRect(QRectF(1, 1, w - 2, h - 2));
+    painter.drawRect(QRectF(x + 1, y + 1, w - 2, h - 2));
     return;
   }
-  // The same pixels as that stroke (whose joins leave the two left corner pixels out), filled as
-  // rectangles: a stroke goes through the span rasterizer, which hands a fill of this height to
-  // Qt's thread pool, and the preview repaints every key's frame twenty times a second.
-  const QRect edges[] = {
-      {1, 0, w - 1, 1}, {0, 1, w, 1},          // top
-      {0, h - 2, w, 1}, {1, h - 1, w - 1, 1},  // bottom
-      {0, 2, 2, h - 4}, {w - 2, 2, 2, h - 4},  // left, right
-  };
-  for (const QRect& edge : edges) painter.fillRect(edge, frameColour_);
+  // The same pixels as that stroke, filled as rectangles: a stroke goes through the span
+  // rasterizer, which hands a fill of this height to Qt's thread pool.
+  for (const QRect& edge : FrameEdges(area)) painter.fillRect(edge, colour);
+}
+
+std::array<QRect, 4> CPngButton::FrameEdges(const QRect& area) {
+  // The stroke's joins leave the two left corner pixels out.
+  const int x = area.x();
+  const int y = area.y();
+  const int w = area.width();
+  const int h = area.height();
+  return {{
+      {x + 1, y, w - 1, 2},          // top, but its left corner
+      {x, y + 1, 2, h - 2},          // left, without the corners
+      {x + 1, y + h - 2, w - 1, 2},  // bottom, but its left corner
+      {x + w - 2, y + 2, 2, h - 4},  // right, between top and bottom
+  }};
 }
 
 void CPngButton::DrawText(QPainter& painter, const QColor& colour) {

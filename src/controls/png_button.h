@@ -53,6 +53,16 @@ class CPngButton : public QAbstractButton {
   // Frame mode: instead of a picture, a 2-pixel outline in `colour`. The percentage is kept
   // (at most 100) for callers that read it back.
   void SetFrame(const QColor& colour, int percentage, bool on, bool redraw = true);
+  // The frame left to the parent: while its frame is on, the button paints nothing of its own
+  // (only its text and draw callback, if it has them) and its parent draws the frame over its
+  // background (FrameCanvas).
+  void SetFrameDrawnByParent(bool byParent);
+  bool FrameDrawnByParent() const { return frameByParent_; }
+  // The frame's pixels in `area`: a 2-pixel outline, as a 2-pixel pen stroked along
+  // (left + 1, top + 1)-(right, bottom) draws it.
+  static void DrawFrame(QPainter& painter, const QRect& area, const QColor& colour);
+  // The same outline as four rectangles, for an area of at least 4 x 4 pixels.
+  static std::array<QRect, 4> FrameEdges(const QRect& area);
   void SetCheck(bool checked, bool redraw = true);
   bool GetCheck() const { return checked_; }
   // The pressed look while the mouse is not down (a selected key), independent of the check.
@@ -104,7 +114,7 @@ class CPngButton : public QAbstractButton {
   // Forgets the cut pictures; each is cut again when it is next needed.
   void DropPictures();
   const QPixmap& CutPicture(std::size_t slot) const;
-  void DrawFrame(QPainter& painter);
+  void UpdatePaintsItself();
   void DrawText(QPainter& painter, const QColor& colour);
   void ShowToolTip();
   QColor TextColour(Look look) const;
@@ -117,6 +127,7 @@ class CPngButton : public QAbstractButton {
   bool toggleMode_ = false;
   int toggleSelector_ = 0;
   bool frameOn_ = false;
+  bool frameByParent_ = false;
   QColor frameColour_;
   int framePercentage_ = 0;
   bool hover_ = false;

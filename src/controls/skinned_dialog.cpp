@@ -94,9 +94,13 @@ void SkinnedDialog::ApplyShape(const QImage& mask) {
 
 void SkinnedDialog::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
+  PaintBackground(painter, event->rect());
+}
+
+void SkinnedDialog::PaintBackground(QPainter& painter, const QRect& area) {
   if (background_.isNull()) {
     // A skin without a background picture: the window is opaque, so something must be drawn.
-    painter.fillRect(event->rect(), palette().window());
+    painter.fillRect(area, palette().window());
     return;
   }
   painter.drawPixmap(0, 0, background_);

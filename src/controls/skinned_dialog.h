@@ -56,6 +56,9 @@ class SkinnedDialog : public QDialog {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  // Paints the background picture (a window may paint its own version of it); `area` is the
+  // part being painted, the painter is already clipped to it.
+  virtual void PaintBackground(QPainter& painter, const QRect& area);
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPainter>
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -131,6 +132,14 @@ MainDialog::MainDialog(const platform::ProgramPaths& program, QWidget* parent)
   states_.normal = Images().Image(kNormalImage);
   CreateControls();
   LayOut();
+  // The preview changes most key frames at every tick: the window keeps them drawn into a copy
+  // of its background instead of each key painting its own. The skinned buttons lie on the
+  // background alone and apart, so the frames come out the same.
+  // (A skin without a background picture leaves the frames to the keys.)
+  if (!Background().isNull()) {
+    frames_.SetBackground(Background().toImage());
+    for (controls::CPngButton* button : skinnedButtons_) button->SetFrameDrawnByParent(true);
+  }
   installEventFilter(this);
 }
 
@@ -299,6 +308,15 @@ void MainDialog::RepaintSoon(const QRect& area) {
     update(pendingRepaint_);
     pendingRepaint_ = QRect();
   });
+}
+
+void MainDialog::PaintBackground(QPainter& painter, const QRect& area) {
+  frames_.Update(skinnedButtons_);
+  if (frames_.Image().isNull()) {
+    SkinnedDialog::PaintBackground(painter, area);
+    return;
+  }
+  painter.drawImage(0, 0, frames_.Image());
 }
 
 void MainDialog::StartTimer(int timerId, int periodMs) {

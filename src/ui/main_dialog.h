@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/view.h"
+#include "controls/frame_canvas.h"
 #include "controls/skin_images.h"
 #include "controls/skinned_dialog.h"
 #include "platform/paths.h"
@@ -82,6 +83,8 @@ class MainDialog final : public controls::SkinnedDialog {
   // Escape would end a dialog: the main window is only hidden or ended through its logic.
   void reject() override {}
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // The background with the colour frames of the keys (the buttons leave them to the window).
+  void PaintBackground(QPainter& painter, const QRect& area) override;
 
  private:
   void CreateControls();
@@ -98,6 +101,7 @@ class MainDialog final : public controls::SkinnedDialog {
   controls::StateImages states_;
   bool statesComplete_ = false;
   std::vector<controls::CPngButton*> skinnedButtons_;  // cut from states_
+  controls::FrameCanvas frames_;                      // the background with their frames
   // Every control by id: the view and the preview look controls up many times a tick, and a
   // search through the window's object tree costs a walk over hundreds of children each time.
   std::unordered_map<int, QWidget*> controls_;

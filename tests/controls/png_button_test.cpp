@@ -186,6 +186,28 @@ TEST_F(ButtonFixture, FrameModeShowsTheOutlineInsteadOfThePicture) {
   EXPECT_TRUE(SamePixels(Shown(), Expected(0)));
 }
 
+TEST_F(ButtonFixture, AFrameLeftToTheParentIsNotPaintedByTheButton) {
+  PlaceSkinnedButton(*button_, skinFile_, "BUTTONINFO", "BTN", images_);
+  button_->SetFrameDrawnByParent(true);
+  button_->SetFrame(QColor(255, 0, 0), 100, true);
+  // This parent draws no frames: what shows is what lies behind the button.
+  QImage behind(button_->size(), QImage::Format_RGB32);
+  behind.fill(kBackdrop);
+  EXPECT_TRUE(SamePixels(Shown(), behind));
+  EXPECT_FALSE(button_->updatesEnabled());
+  // A caption still needs the button's own paint, over the parent's frame.
+  button_->setText(QStringLiteral("A"));
+  button_->SetTextStyle(true, 8, QStringLiteral("Sans"), Qt::white, Qt::white, Qt::white,
+                        Qt::white, Qt::white);
+  EXPECT_TRUE(button_->updatesEnabled());
+  EXPECT_FALSE(SamePixels(Shown(), behind));
+  button_->SetTextStyle(false, 8, QStringLiteral("Sans"), Qt::white, Qt::white, Qt::white,
+                        Qt::white, Qt::white);
+  button_->SetFrame(QColor(255, 0, 0), 100, false);
+  EXPECT_TRUE(button_->updatesEnabled());
+  EXPECT_TRUE(SamePixels(Shown(), Expected(0)));
+}
+
 TEST_F(ButtonFixture, DoubleClickCountsAsTwoClicks) {
   PlaceSkinnedButton(*button_, skinFile_, "BUTTONINFO", "BTN", images_);
   QSignalSpy clicks(button_, &QAbstractButton::clicked);

@@ -83,6 +83,31 @@ TEST_F(MainWindowTest, KeyClickWithPanelOnPaintsTheKeyAndUploadsItsColour) {
 }
 
 // Each lighting control writes its field of the current profile's block, in one bracket.
+TEST_F(MainWindowTest, KeyFramesTheWindowDrawsLookLikeFramesTheKeysDraw) {
+  std::vector<controls::CPngButton*> keys;
+  for (auto* button : dialog().findChildren<controls::CPngButton*>()) {
+    if (button->FrameDrawnByParent()) keys.push_back(button);
+  }
+  ASSERT_GT(keys.size(), 100u);
+  const auto shown = [this] { return dialog().grab().toImage().convertToFormat(QImage::Format_RGB32); };
+  const QImage plain = shown();
+  // Every key framed (some twice, in another colour), then each key painting its own frame.
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    keys[i]->SetFrame(QColor::fromHsv(static_cast<int>(i * 7 % 360), 255, 255), 100, true);
+  }
+  for (std::size_t i = 0; i < keys.size(); i += 3) keys[i]->SetFrame(Qt::white, 100, true);
+  const QImage byWindow = shown();
+  EXPECT_NE(byWindow, plain);
+  for (auto* key : keys) key->SetFrameDrawnByParent(false);
+  EXPECT_EQ(byWindow, shown());
+  // Frames that go away give the keys' pictures back.
+  for (auto* key : keys) {
+    key->SetFrameDrawnByParent(true);
+    key->SetFrame(Qt::black, 100, false);
+  }
+  EXPECT_EQ(shown(), plain);
+}
+
 TEST_F(MainWindowTest, LightingControlsPutTheirFieldsOnTheWire) {
   const int profile = desktop->desktop().window().state().currentProfile;
   struct Case {
