@@ -66,10 +66,8 @@ void LightingPanel::ReadLightingState(bool loadUserSlot, std::function<void(int)
                           take();
                           return;
                         }
-                        const auto offered = std::span<const std::uint8_t>(read->state.bytes)
-                                                 .subspan(model::kOfferedEffectsOffset,
-                                                          model::kOfferedEffectCount);
-                        if (model::EffectOffered(offered, model::kUserColourEffect)) {
+                        if (model::EffectOffered(model::OfferedEffectIds(read->state.bytes),
+                                                 model::kUserColourEffect)) {
                           colours_.FillSlotList(state_.currentProfile);
                           colours_.LoadUserSlot(state_.currentProfile, true);
                         }

@@ -30,10 +30,7 @@ struct MainWindowState {
   bool keyEditorOpen = false;
   bool profileQuestionOnScreen = false;
 
-  std::span<const std::uint8_t> OfferedEffects() const {
-    return std::span<const std::uint8_t>(deviceState).subspan(model::kOfferedEffectsOffset,
-                                                               model::kOfferedEffectCount);
-  }
+  std::span<const std::uint8_t> OfferedEffects() const { return model::OfferedEffectIds(deviceState); }
   bool EffectOffered(int id) const { return model::EffectOffered(OfferedEffects(), id); }
   // The effect the list's selection stands for (0 when nothing is selected).
   int SelectedEffect() const { return modes.IdAt(selectedEffectIndex).value_or(0); }

@@ -130,6 +130,10 @@ class ModeTable {
 
 // Whether one of the 32 offered ids equals id.
 bool EffectOffered(std::span<const std::uint8_t> offeredIds, int id);
+// The 32 offered ids inside the keyboard's device-state block.
+inline std::span<const std::uint8_t> OfferedEffectIds(std::span<const std::uint8_t> deviceState) {
+  return deviceState.subspan(kOfferedEffectsOffset, kOfferedEffectCount);
+}
 
 // Language file key of an effect's name (section "MODE").
 std::string EffectNameKey(int id);
