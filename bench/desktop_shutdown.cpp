@@ -9,71 +9,36 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <thread>
 
-#include "app/app_state.h"
-#include "app/desktop.h"
 #include "app/main_window_port.h"
-#include "device/command_frame.h"
-#include "emu/emulated_keyboard.h"
+#include "desktop_rig.h"
 #include "model/configuration.h"
 #include "model/key_id.h"
-#include "model/text_lookup.h"
-#include "support/ui_queue.h"
 
 namespace {
 
 using namespace keysmith;
 using Clock = std::chrono::steady_clock;
 
-class Tray : public app::TrayHost {
- public:
-  void AddTrayIcon(int icon, std::string_view) override { shown = icon; }
-  void SetTrayIcon(int icon) override { shown = icon; }
-  void RemoveTrayIcon() override {}
-  int shown = 0;
-};
-
 double ShutdownMs(bool silentApply, const std::filesystem::path& dir) {
-  emu::EmulatedKeyboard kb;
-  kb.Register();
-  app::AppState state;
-  app::NullView view;
-  Tray tray;
-  model::MapTextLookup texts;
-  test::UiQueue ui;  // the bench's UI thread: posted tasks wait until the bench runs them
-  app::DesktopSetup setup;
-  setup.paths.runtimeDirectory = (dir / "run").string();
-  setup.paths.user = platform::UserPaths{dir / "data", dir / "config"};
-  setup.paths.colourTemplate = dir / "none.userd";
-  double ms = 0;
-  {
-    app::Desktop desktop(state, view, tray, texts, ui.Poster(), setup, [] {});
-    desktop.Start({});
-    desktop.Initialise();
-    if (!ui.RunUntil([&] { return tray.shown == app::kIconConnected && !desktop.busy(); })) {
-      std::fprintf(stderr, "the emulated keyboard was not connected within the guard\n");
-      std::exit(1);
-    }
-    if (silentApply) {
-      model::StoreAssignment(state.configuration, 0, model::SlotOfKey(0x01E),
-                             model::AssignmentType::NoFunction, 0, 0);
-      desktop.core().apply().SetPendingChanges(true);
-      kb.SetRecording(true);
-      kb.DropNextReplies(1 << 20);
-      desktop.OnCommand(app::cmd::kApply);
-      // The first frame of the apply is on its way: the exchange under way has begun.
-      while (kb.recorded().empty()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    const auto start = Clock::now();
-    desktop.OnTrayCommand(app::kTrayExit);
-    ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+  bench::DesktopRig rig(dir);
+  rig.StartConnected();
+  app::Desktop& desktop = *rig.desktop;
+  if (silentApply) {
+    model::StoreAssignment(rig.state.configuration, 0, model::SlotOfKey(0x01E),
+                           model::AssignmentType::NoFunction, 0, 0);
+    desktop.core().apply().SetPendingChanges(true);
+    rig.kb.SetRecording(true);
+    rig.kb.DropNextReplies(1 << 20);
+    desktop.OnCommand(app::cmd::kApply);
+    // The first frame of the apply is on its way: the exchange under way has begun.
+    while (rig.kb.recorded().empty()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
-  kb.Unregister();
-  return ms;
+  const auto start = Clock::now();
+  desktop.OnTrayCommand(app::kTrayExit);
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
 void BM_Shutdown(benchmark::State& s) {

@@ -17,15 +17,10 @@
 #include <thread>
 #include <vector>
 
-#include "app/app_state.h"
-#include "app/desktop.h"
 #include "app/device_write.h"
-#include "app/main_window_port.h"
-#include "emu/emulated_keyboard.h"
+#include "desktop_rig.h"
 #include "model/lighting.h"
-#include "model/text_lookup.h"
 #include "paired.h"
-#include "support/ui_queue.h"
 
 namespace {
 
@@ -35,33 +30,16 @@ using bench::Clock;
 constexpr std::chrono::milliseconds kReplyLatency{20};
 constexpr int kSteps = 5;
 
-class Tray : public app::TrayHost {
- public:
-  void AddTrayIcon(int icon, std::string_view) override { shown = icon; }
-  void SetTrayIcon(int icon) override { shown = icon; }
-  void RemoveTrayIcon() override {}
-  int shown = 0;
-};
-
 void BM_SliderDragOnASlowKeyboard(benchmark::State& s) {
   const auto dir = std::filesystem::temp_directory_path() / "keysmith-bench-lighting-writes";
   std::filesystem::create_directories(dir / "run");
-  emu::EmulatedKeyboard kb;
-  kb.Register();
-  app::AppState state;
-  app::NullView view;
-  Tray tray;
-  model::MapTextLookup texts;
-  test::UiQueue ui;
-  app::DesktopSetup setup;
-  setup.paths.runtimeDirectory = (dir / "run").string();
-  setup.paths.user = platform::UserPaths{dir / "data", dir / "config"};
-  setup.paths.colourTemplate = dir / "none.userd";
   std::vector<double> atOnce, queuedUi, drained, frames;
   {
-    app::Desktop desktop(state, view, tray, texts, ui.Poster(), setup, [] {});
-    desktop.Start({});
-    desktop.Initialise();
+    bench::DesktopRig rig(dir);
+    rig.StartConnected();
+    app::Desktop& desktop = *rig.desktop;
+    emu::EmulatedKeyboard& kb = rig.kb;
+    test::UiQueue& ui = rig.ui;
     auto settle = [&] {
       const auto guard = Clock::now() + std::chrono::seconds(30);
       while (!desktop.settled() || ui.size() > 0) {
@@ -73,10 +51,6 @@ void BM_SliderDragOnASlowKeyboard(benchmark::State& s) {
         std::this_thread::sleep_for(std::chrono::microseconds(200));
       }
     };
-    if (!ui.RunUntil([&] { return tray.shown == app::kIconConnected && !desktop.busy(); })) {
-      std::fprintf(stderr, "the emulated keyboard was not connected within the guard\n");
-      std::exit(1);
-    }
     settle();
     const int profile = desktop.window().state().currentProfile;
     const std::uint16_t offset = model::ParameterOffset(profile, model::field::kBrightness);
@@ -114,7 +88,6 @@ void BM_SliderDragOnASlowKeyboard(benchmark::State& s) {
     kb.SetLatency(std::chrono::milliseconds(0));
     desktop.Shutdown();
   }
-  kb.Unregister();
   std::filesystem::remove_all(dir);
   s.counters["at_once_ms"] = bench::Median(atOnce);
   s.counters["queued_ui_ms"] = bench::Median(queuedUi);

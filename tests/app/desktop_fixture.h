@@ -16,6 +16,7 @@
 #include "model/key_id.h"
 #include "model/text_lookup.h"
 #include "support/keyboard_test_helpers.h"
+#include "support/recording_tray.h"
 #include "support/recording_view.h"
 #include "support/scratch_dir.h"
 #include "support/ui_queue.h"
@@ -25,21 +26,7 @@ namespace keysmith::app {
 using namespace std::chrono_literals;
 using device::CommandCode;
 
-class RecordingTray : public TrayHost {
- public:
-  void AddTrayIcon(int icon, std::string_view) override {
-    added = true;
-    shown = icon;
-  }
-  void SetTrayIcon(int icon) override { shown = icon; }
-  void RemoveTrayIcon() override {
-    added = false;
-    ++removals;
-  }
-  bool added = false;
-  int shown = 0;
-  int removals = 0;
-};
+using test::RecordingTray;
 
 // The desktop over a recording view and tray, with the test's thread as the UI thread.
 class DesktopTest : public ::testing::Test {

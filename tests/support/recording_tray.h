@@ -1,0 +1,27 @@
+#pragma once
+// A notification area that records what the program shows in it: for the desktop tests and the
+// benchmarks that drive the desktop without Qt.
+
+#include <string_view>
+
+#include "app/tray_state.h"
+
+namespace keysmith::test {
+
+class RecordingTray : public app::TrayHost {
+ public:
+  void AddTrayIcon(int icon, std::string_view) override {
+    added = true;
+    shown = icon;
+  }
+  void SetTrayIcon(int icon) override { shown = icon; }
+  void RemoveTrayIcon() override {
+    added = false;
+    ++removals;
+  }
+  bool added = false;
+  int shown = 0;
+  int removals = 0;
+};
+
+}  // namespace keysmith::test
