@@ -82,10 +82,14 @@ void CPngButton::SetFrameDrawnByParent(bool byParent) {
   if (frameOn_ && parentWidget()) parentWidget()->update(geometry());
 }
 
+bool CPngButton::NothingToPaint() const {
+  return frameOn_ && frameByParent_ && !drawText_ && !drawCallback_;
+}
+
 void CPngButton::UpdatePaintsItself() {
   // A button with nothing of its own to paint takes no paint events: Qt skips it when its
   // parent repaints the place (a hundred framed keys twenty times a second).
-  setUpdatesEnabled(!(frameOn_ && frameByParent_ && !drawText_ && !drawCallback_));
+  setUpdatesEnabled(!NothingToPaint());
 }
 
 void CPngButton::SetCheck(bool checked, bool redraw) {
@@ -182,7 +186,7 @@ const QPixmap& CPngButton::CutPicture(std::size_t slot) const {
 
 void CPngButton::paintEvent(QPaintEvent*) {
   // A frame the parent draws leaves nothing else to paint: not even a painter is needed.
-  if (frameOn_ && frameByParent_ && !drawText_ && !drawCallback_) return;
+  if (NothingToPaint()) return;
   QPainter painter(this);
   const Look look = CurrentLook();
   if (frameOn_) {

@@ -114,6 +114,8 @@ class CPngButton : public QAbstractButton {
   // Forgets the cut pictures; each is cut again when it is next needed.
   void DropPictures();
   const QPixmap& CutPicture(std::size_t slot) const;
+  // Framed by the parent, with no text or draw callback of its own.
+  bool NothingToPaint() const;
   void UpdatePaintsItself();
   void DrawText(QPainter& painter, const QColor& colour);
   void ShowToolTip();
