@@ -20,11 +20,11 @@
 #include <filesystem>
 #include <thread>
 
-#include "app/app_state.h"
-#include "app/apply.h"
-#include "app/connection_monitor.h"
-#include "app/main_window_port.h"
-#include "app/profile_flows.h"
+#include "app/base/app_state.h"
+#include "app/link/apply.h"
+#include "app/link/connection_monitor.h"
+#include "app/base/main_window_port.h"
+#include "app/link/profile_flows.h"
 #include "device/keyboard_finder.h"
 #include "emu/emulated_keyboard.h"
 #include "model/macro_image.h"

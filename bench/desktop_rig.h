@@ -8,10 +8,10 @@
 #include <filesystem>
 #include <optional>
 
-#include "app/app_state.h"
-#include "app/desktop.h"
-#include "app/main_window_port.h"
-#include "app/view.h"
+#include "app/base/app_state.h"
+#include "app/frame/desktop.h"
+#include "app/base/main_window_port.h"
+#include "app/base/view.h"
 #include "emu/emulated_keyboard.h"
 #include "model/text_lookup.h"
 #include "support/recording_tray.h"

@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "app/main_window_port.h"
+#include "app/base/main_window_port.h"
 #include "desktop_rig.h"
 #include "model/configuration.h"
 #include "model/key_id.h"

@@ -11,8 +11,8 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "app/main_window.h"
-#include "app/main_window_ports.h"
+#include "app/window/main_window.h"
+#include "app/base/main_window_ports.h"
 #include "device/keyboard_finder.h"
 #include "emu/emulated_keyboard.h"
 #include "model/text_lookup.h"

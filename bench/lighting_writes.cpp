@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/device_write.h"
+#include "app/base/device_write.h"
 #include "desktop_rig.h"
 #include "model/lighting.h"
 #include "paired.h"

@@ -8,9 +8,9 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "app/app_state.h"
-#include "app/key_spec.h"
-#include "app/single_instance.h"
+#include "app/base/app_state.h"
+#include "app/base/key_spec.h"
+#include "app/frame/single_instance.h"
 #include "model/assignment.h"
 
 using namespace keysmith;

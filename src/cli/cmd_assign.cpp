@@ -1,8 +1,8 @@
 // keysmithctl assign: what a key does in one profile, stored in the editing copy and applied.
 #include <cstdio>
 
-#include "app/active_profile.h"
-#include "app/key_spec.h"
+#include "app/link/active_profile.h"
+#include "app/base/key_spec.h"
 #include "cli/command.h"
 #include "cli/command_args.h"
 #include "cli/session.h"

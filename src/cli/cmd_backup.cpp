@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "app/profile_flows.h"
+#include "app/link/profile_flows.h"
 #include "cli/command.h"
 #include "cli/session.h"
 #include "platform/file_io.h"

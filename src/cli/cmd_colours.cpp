@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/app_state.h"
-#include "app/main_window_headless.h"
+#include "app/base/app_state.h"
+#include "app/window/main_window_headless.h"
 #include "cli/command.h"
 #include "cli/command_args.h"
 #include "cli/json_text.h"

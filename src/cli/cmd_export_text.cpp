@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <string>
 
-#include "app/key_spec.h"
+#include "app/base/key_spec.h"
 #include "cli/command.h"
 #include "cli/json_text.h"
 #include "model/configuration.h"

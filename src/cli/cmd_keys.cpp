@@ -2,8 +2,8 @@
 #include <cstdio>
 #include <string>
 
-#include "app/active_profile.h"
-#include "app/key_spec.h"
+#include "app/link/active_profile.h"
+#include "app/base/key_spec.h"
 #include "cli/command.h"
 #include "cli/command_args.h"
 #include "cli/json_text.h"

@@ -1,7 +1,7 @@
 // keysmithctl profile: show or change the keyboard's active on-board profile.
 #include <cstdio>
 
-#include "app/active_profile.h"
+#include "app/link/active_profile.h"
 #include "cli/command.h"
 #include "cli/session.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/app_state.h"
+#include "app/base/app_state.h"
 #include "cli/command.h"
 #include "cli/command_args.h"
 #include "cli/json_text.h"

@@ -8,10 +8,10 @@
 #include <cstring>
 #include <filesystem>
 
-#include "app/active_profile.h"
-#include "app/apply.h"
-#include "app/connection_monitor.h"
-#include "app/profile_flows.h"
+#include "app/link/active_profile.h"
+#include "app/link/apply.h"
+#include "app/link/connection_monitor.h"
+#include "app/link/profile_flows.h"
 #include "device/keyboard_finder.h"
 #include "device/keyboard_link.h"
 #include "platform/file_io.h"

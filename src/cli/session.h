@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/app_state.h"
+#include "app/base/app_state.h"
 #include "cli/command.h"
 #include "platform/device_session_lock.h"
 #include "platform/paths.h"

@@ -2,7 +2,7 @@
 
 #include <QMetaObject>
 
-#include "app/main_window.h"
+#include "app/window/main_window.h"
 #include "controls/control_id.h"
 #include "platform/instance_socket.h"
 #include "storage/skin.h"

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "app/app_state.h"
-#include "app/desktop.h"
+#include "app/base/app_state.h"
+#include "app/frame/desktop.h"
 #include "platform/paths.h"
 #include "platform/preferences.h"
 #include "storage/language.h"

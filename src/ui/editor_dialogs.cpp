@@ -2,8 +2,8 @@
 
 #include <chrono>
 
-#include "app/main_window_ports.h"
-#include "app/profile_manager.h"
+#include "app/base/main_window_ports.h"
+#include "app/editors/profile_manager.h"
 #include "ui/key_editor_dialog.h"
 #include "ui/profile_manager_dialog.h"
 #include "ui/update_dialog_window.h"

@@ -12,8 +12,8 @@
 #include <functional>
 #include <memory>
 
-#include "app/core_window_host.h"
-#include "app/view.h"
+#include "app/window/core_window_host.h"
+#include "app/base/view.h"
 #include "model/text_lookup.h"
 #include "platform/paths.h"
 #include "ui/qt_program_launcher.h"

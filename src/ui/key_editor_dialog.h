@@ -11,7 +11,7 @@
 #include <QRect>
 #include <filesystem>
 
-#include "app/key_editor.h"
+#include "app/editors/key_editor.h"
 #include "ui/qt_dialog_view.h"
 
 class QTableWidget;

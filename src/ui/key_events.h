@@ -7,7 +7,7 @@
 #include <QKeyEvent>
 #include <optional>
 
-#include "app/key_editor.h"
+#include "app/editors/key_editor.h"
 
 namespace keysmith::ui {
 

@@ -19,8 +19,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/app_state.h"
-#include "app/single_instance.h"
+#include "app/base/app_state.h"
+#include "app/frame/single_instance.h"
 #include "controls/skinned_dialog.h"
 #include "emu/emulated_keyboard.h"
 #include "emu/fault_plan.h"

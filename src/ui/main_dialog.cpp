@@ -9,7 +9,7 @@
 #include <array>
 #include <cstdio>
 
-#include "app/main_window_port.h"
+#include "app/base/main_window_port.h"
 #include "controls/bitmap_slider.h"
 #include "controls/color_static.h"
 #include "controls/control_id.h"

@@ -14,7 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "app/view.h"
+#include "app/base/view.h"
 #include "controls/frame_canvas.h"
 #include "controls/skin_images.h"
 #include "controls/skinned_dialog.h"

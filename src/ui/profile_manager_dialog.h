@@ -6,7 +6,7 @@
 
 #include "controls/skinned_dialog.h"
 
-#include "app/profile_manager.h"
+#include "app/editors/profile_manager.h"
 #include "ui/qt_dialog_view.h"
 
 namespace keysmith::controls {

@@ -9,7 +9,7 @@
 #include <functional>
 #include <map>
 
-#include "app/dialog_view.h"
+#include "app/base/dialog_view.h"
 #include "controls/skin_images.h"
 
 namespace keysmith::ui {

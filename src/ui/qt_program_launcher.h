@@ -2,7 +2,7 @@
 // Starts outside programs (the on-screen keyboard, the firmware update program) detached with
 // QProcess: the program runs directly, never through a shell, and outlives Keysmith.
 
-#include "app/dialog_view.h"
+#include "app/base/dialog_view.h"
 
 namespace keysmith::ui {
 

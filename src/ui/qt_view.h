@@ -5,7 +5,7 @@
 #include <QPointer>
 #include <functional>
 
-#include "app/view.h"
+#include "app/base/view.h"
 
 class QWidget;
 

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string_view>
 
-#include "app/dialog_view.h"
+#include "app/base/dialog_view.h"
 #include "controls/png_button.h"
 #include "controls/skinned_dialog.h"
 #include "ui/qt_dialog_view.h"

@@ -13,8 +13,8 @@
 #include <memory>
 #include <vector>
 
-#include "app/tray_state.h"
-#include "app/view.h"
+#include "app/window/tray_state.h"
+#include "app/base/view.h"
 
 namespace keysmith::ui {
 

@@ -6,7 +6,7 @@
 
 #include "controls/skinned_dialog.h"
 
-#include "app/update_dialog.h"
+#include "app/editors/update_dialog.h"
 #include "ui/qt_dialog_view.h"
 
 namespace keysmith::ui {

@@ -1,6 +1,6 @@
 // The keyboard's active profile and its cache, against the emulated keyboard: what goes over the
 // wire byte for byte, when nothing does, and what the cache holds after failures.
-#include "app/active_profile.h"
+#include "app/link/active_profile.h"
 
 #include <gtest/gtest.h>
 

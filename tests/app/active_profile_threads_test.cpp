@@ -1,4 +1,4 @@
-#include "app/active_profile.h"
+#include "app/link/active_profile.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/apply.h"
+#include "app/link/apply.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 #include <thread>
 #include <vector>
 
-#include "app/app_state.h"
-#include "app/connection_monitor.h"
+#include "app/base/app_state.h"
+#include "app/link/connection_monitor.h"
 #include "device/keyboard_link.h"
 #include "emu/emulated_keyboard.h"
 #include "model/configuration.h"

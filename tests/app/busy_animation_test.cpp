@@ -1,9 +1,9 @@
-#include "app/busy_animation.h"
+#include "app/window/busy_animation.h"
 
 #include <gtest/gtest.h>
 
-#include "app/apply.h"
-#include "app/main_window_port.h"
+#include "app/link/apply.h"
+#include "app/base/main_window_port.h"
 #include "support/recording_view.h"
 
 namespace keysmith::app {

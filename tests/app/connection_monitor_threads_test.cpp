@@ -1,4 +1,4 @@
-#include "app/connection_monitor.h"
+#include "app/link/connection_monitor.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/app_state.h"
+#include "app/base/app_state.h"
 #include "device/command_frame.h"
 #include "device/keyboard_link.h"
 #include "emu/emulated_keyboard.h"

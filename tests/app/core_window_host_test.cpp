@@ -1,11 +1,11 @@
-#include "app/core_window_host.h"
+#include "app/window/core_window_host.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
-#include "app/app_state.h"
-#include "app/connection_monitor.h"
+#include "app/base/app_state.h"
+#include "app/link/connection_monitor.h"
 #include "device/keyboard_finder.h"
 #include "emu/emulated_keyboard.h"
 #include "model/configuration.h"

@@ -8,8 +8,8 @@
 #include <chrono>
 #include <memory>
 
-#include "app/app_state.h"
-#include "app/desktop.h"
+#include "app/base/app_state.h"
+#include "app/frame/desktop.h"
 #include "device/command_frame.h"
 #include "emu/emulated_keyboard.h"
 #include "model/configuration.h"

@@ -6,11 +6,11 @@
 #include <atomic>
 #include <thread>
 
-#include "app/active_profile.h"
-#include "app/app_state.h"
-#include "app/main_window_port.h"
-#include "app/profile_panel.h"
-#include "app/single_instance.h"
+#include "app/link/active_profile.h"
+#include "app/base/app_state.h"
+#include "app/base/main_window_port.h"
+#include "app/window/profile_panel.h"
+#include "app/frame/single_instance.h"
 #include "device/command_frame.h"
 #include "emu/emulated_keyboard.h"
 #include "model/configuration.h"

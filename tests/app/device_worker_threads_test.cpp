@@ -1,4 +1,4 @@
-#include "app/device_worker.h"
+#include "app/link/device_worker.h"
 
 #include <gtest/gtest.h>
 

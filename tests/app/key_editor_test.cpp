@@ -1,9 +1,9 @@
-#include "app/key_editor.h"
+#include "app/editors/key_editor.h"
 
 #include <gtest/gtest.h>
 
 #include "app/editor_fixture.h"
-#include "app/apply.h"
+#include "app/link/apply.h"
 #include "model/key_button_table.h"
 #include "model/macro_image.h"
 #include "model/utf16.h"

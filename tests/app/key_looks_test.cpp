@@ -1,4 +1,4 @@
-#include "app/key_looks.h"
+#include "app/window/key_looks.h"
 
 #include <gtest/gtest.h>
 

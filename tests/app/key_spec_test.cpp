@@ -1,4 +1,4 @@
-#include "app/key_spec.h"
+#include "app/base/key_spec.h"
 
 #include <gtest/gtest.h>
 

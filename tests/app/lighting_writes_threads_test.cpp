@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "app/active_profile.h"
+#include "app/link/active_profile.h"
 #include "app/desktop_fixture.h"
-#include "app/profile_panel.h"
+#include "app/window/profile_panel.h"
 #include "app/window_fixture.h"
 #include "device/keyboard_link.h"
 #include "model/lighting.h"

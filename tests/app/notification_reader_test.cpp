@@ -1,4 +1,4 @@
-#include "app/notification_reader.h"
+#include "app/link/notification_reader.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "app/notification_reader.h"
+#include "app/link/notification_reader.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <thread>
 
-#include "app/app_state.h"
+#include "app/base/app_state.h"
 #include "emu/emulated_keyboard.h"
 #include "support/fake_main_window.h"
 #include "support/keyboard_test_helpers.h"

@@ -1,4 +1,4 @@
-#include "app/profile_flows.h"
+#include "app/link/profile_flows.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 #include <thread>
 #include <vector>
 
-#include "app/app_state.h"
-#include "app/connection_monitor.h"
+#include "app/base/app_state.h"
+#include "app/link/connection_monitor.h"
 #include "device/keyboard_link.h"
 #include "emu/emulated_keyboard.h"
 #include "model/configuration.h"

@@ -1,4 +1,4 @@
-#include "app/profile_manager.h"
+#include "app/editors/profile_manager.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/single_instance.h"
+#include "app/frame/single_instance.h"
 
 #include <gtest/gtest.h>
 #include <sys/socket.h>
@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "app/app_state.h"
+#include "app/base/app_state.h"
 #include "support/fake_main_window.h"
 
 namespace keysmith::app {

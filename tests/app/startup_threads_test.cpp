@@ -1,4 +1,4 @@
-#include "app/startup.h"
+#include "app/frame/startup.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -9,7 +9,7 @@
 #include <fstream>
 #include <thread>
 
-#include "app/app_state.h"
+#include "app/base/app_state.h"
 #include "emu/emulated_keyboard.h"
 #include "support/fake_main_window.h"
 #include "support/keyboard_test_helpers.h"

@@ -1,11 +1,11 @@
-#include "app/tray_state.h"
+#include "app/window/tray_state.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "app/main_window_port.h"
+#include "app/base/main_window_port.h"
 #include "model/text_lookup.h"
 
 namespace keysmith::app {

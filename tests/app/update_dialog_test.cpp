@@ -1,9 +1,9 @@
-#include "app/update_dialog.h"
+#include "app/editors/update_dialog.h"
 
 #include <gtest/gtest.h>
 
 #include "app/editor_fixture.h"
-#include "app/profile_flows.h"
+#include "app/link/profile_flows.h"
 #include "support/keyboard_test_helpers.h"
 
 namespace keysmith::test {

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "app/active_profile.h"
-#include "app/app_state.h"
-#include "app/main_window.h"
-#include "app/main_window_port.h"
+#include "app/link/active_profile.h"
+#include "app/base/app_state.h"
+#include "app/window/main_window.h"
+#include "app/base/main_window_port.h"
 #include "model/key_button_table.h"
 #include "model/keys.h"
 #include "model/profiles.h"

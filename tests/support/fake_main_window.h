@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/main_window_port.h"
+#include "app/base/main_window_port.h"
 
 namespace keysmith::test {
 

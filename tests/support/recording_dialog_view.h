@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/dialog_view.h"
+#include "app/base/dialog_view.h"
 
 namespace keysmith::test {
 

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "app/tray_state.h"
+#include "app/window/tray_state.h"
 
 namespace keysmith::test {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/view.h"
+#include "app/base/view.h"
 
 namespace keysmith::test {
 

@@ -8,7 +8,7 @@
 #include <functional>
 #include <mutex>
 
-#include "app/ui_thread.h"
+#include "app/base/ui_thread.h"
 
 namespace keysmith::test {
 

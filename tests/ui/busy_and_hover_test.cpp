@@ -5,8 +5,8 @@
 #include <QImage>
 #include <QTest>
 
-#include "app/apply.h"
-#include "app/main_window.h"
+#include "app/link/apply.h"
+#include "app/window/main_window.h"
 #include "model/profiles.h"
 #include "ui/desktop_fixture.h"
 

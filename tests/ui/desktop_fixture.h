@@ -13,7 +13,7 @@
 #include <optional>
 #include <vector>
 
-#include "app/app_state.h"
+#include "app/base/app_state.h"
 #include "controls/control_id.h"
 #include "emu/emulated_keyboard.h"
 #include "support/scratch_dir.h"

@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <set>
 
-#include "app/apply.h"
+#include "app/link/apply.h"
 #include "app/editor_fixture.h"
 #include "controls/png_button.h"
 #include "storage/skin.h"

@@ -5,8 +5,8 @@
 #include <QTest>
 #include <QTimer>
 
-#include "app/main_window.h"
-#include "app/main_window_port.h"
+#include "app/window/main_window.h"
+#include "app/base/main_window_port.h"
 #include "controls/bitmap_slider.h"
 #include "controls/png_button.h"
 #include "controls/skin_color_btn.h"

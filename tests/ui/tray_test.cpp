@@ -4,9 +4,9 @@
 #include <QTest>
 #include <thread>
 
-#include "app/main_window.h"
-#include "app/main_window_port.h"
-#include "app/single_instance.h"
+#include "app/window/main_window.h"
+#include "app/base/main_window_port.h"
+#include "app/frame/single_instance.h"
 #include "ui/desktop_fixture.h"
 
 namespace keysmith::test {

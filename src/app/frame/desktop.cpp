@@ -1,0 +1,484 @@
+#include "app/frame/desktop.h"
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "app/base/app_state.h"
+#include "app/link/apply.h"
+#include "model/lighting.h"
+#include "storage/profile_file.h"
+
+namespace keysmith::app {
+
+namespace {
+
+constexpr int kBrightnessMax = 5;
+constexpr int kSpeedSliderMax = 4;
+// How long the last busy frames stay after an apply, so even a very short one is seen.
+constexpr std::chrono::milliseconds kBusyLinger{100};
+
+}  // namespace
+
+// What the other threads may ask of the window. Nothing here runs window code on the calling
+// thread: every request is posted to the UI thread. The two requests whose sender waits for the
+// answer (OPEN and KILL of a second start) are released at the latest when the shutdown
+// sequence begins, so nothing ever waits for a window that is going away.
+class Desktop::Bridge final : public MainWindowPort {
+ public:
+  Bridge(Desktop& desktop, PostToUi post, std::shared_ptr<std::atomic<bool>> alive)
+      : desktop_(desktop), post_(std::move(post)), alive_(std::move(alive)),
+        uiThread_(std::this_thread::get_id()) {}
+
+  // UI thread, at the start of the shutdown sequence.
+  void Close() {
+    {
+      std::lock_guard lock(gate_->mutex);
+      gate_->closed = true;
+    }
+    gate_->changed.notify_all();
+  }
+
+  void SendProfileChanged() override { Post([](Desktop& d) { d.OnProfileChanged(); }); }
+  void SendDeviceLost() override { Post([](Desktop& d) { d.OnDeviceLost(); }); }
+  void PostOpen() override { Post([](Desktop& d) { d.Open(); }); }
+  void SendOpen() override { PostAndWait([](Desktop& d) { d.Open(); }); }
+  void SendKill() override { PostAndWait([](Desktop& d) { d.Shutdown(); }); }
+  void HideWindow() override { Post([](Desktop& d) { d.view_.ShowWindow(false); }); }
+  void StartTimer(int timerId, uint32_t elapseMs) override {
+    Post([=](Desktop& d) { d.view_.StartTimer(timerId, static_cast<int>(elapseMs)); });
+  }
+  void StopTimer(int timerId) override {
+    Post([=](Desktop& d) { d.view_.StopTimer(timerId); });
+  }
+  void ShowBusyIndicator(bool visible) override {
+    Post([=](Desktop& d) {
+      if (d.busy_) return;  // the desktop's own busy state owns the indicator
+      if (visible) d.busyAnimation_.Start(); else d.busyAnimation_.Stop();
+    });
+  }
+  void ShowTrayIcon(int icon) override { Post([=](Desktop& d) { d.tray_.ShowTrayIcon(icon); }); }
+  void ShowIndicatorIcon() override { Post([](Desktop& d) { d.tray_.ShowIndicatorIcon(); }); }
+  void RestoreTrayIcon() override { Post([](Desktop& d) { d.tray_.RestoreTrayIcon(); }); }
+  void ShowMessageBox(std::string_view textKey) override {
+    Post([key = std::string(textKey)](Desktop& d) { d.core_.ShowText(key); });
+  }
+  void PostApply() override { Post([](Desktop& d) { d.WhenIdle([&d] { d.Apply(); }); }); }
+  void PostRedrawGKeys() override {
+    Post([](Desktop& d) { d.WhenIdle([&d] { d.window().OnRedrawGKeys(); }); });
+  }
+  void PostCommand(int commandId) override {
+    Post([=](Desktop& d) { d.WhenIdle([&d, commandId] { d.window().OnCommand(commandId); }); });
+  }
+
+ private:
+  struct Gate {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool closed = false;
+  };
+
+  bool Closed() const {
+    std::lock_guard lock(gate_->mutex);
+    return gate_->closed;
+  }
+
+  // The task runs on the UI thread unless the desktop is gone or shutting down by then.
+  void Post(std::function<void(Desktop&)> task) {
+    if (Closed()) return;
+    post_([this, alive = alive_, task = std::move(task)] {
+      if (!alive->load() || desktop_.shutDown_) return;
+      task(desktop_);
+    });
+  }
+
+  void PostAndWait(std::function<void(Desktop&)> task) {
+    if (std::this_thread::get_id() == uiThread_) {  // never wait for ourselves
+      if (alive_->load() && !desktop_.shutDown_) task(desktop_);
+      return;
+    }
+    auto done = std::make_shared<bool>(false);
+    std::shared_ptr<Gate> gate = gate_;
+    Post([task = std::move(task), done, gate](Desktop& d) {
+      task(d);
+      {
+        std::lock_guard lock(gate->mutex);
+        *done = true;
+      }
+      gate->changed.notify_all();
+    });
+    std::unique_lock lock(gate->mutex);
+    gate->changed.wait(lock, [&] { return *done || gate->closed; });
+  }
+
+  Desktop& desktop_;
+  PostToUi post_;
+  std::shared_ptr<std::atomic<bool>> alive_;
+  std::thread::id uiThread_;
+  std::shared_ptr<Gate> gate_ = std::make_shared<Gate>();
+};
+
+Desktop::Desktop(AppState& state, View& view, TrayHost& tray, const model::TextLookup& texts,
+                 PostToUi post, DesktopSetup setup, std::function<void()> quit)
+    : state_(state),
+      view_(view),
+      texts_(texts),
+      post_(std::move(post)),
+      quit_(std::move(quit)),
+      alive_(std::make_shared<std::atomic<bool>>(true)),
+      files_(setup.paths.user, setup.paths.colourTemplate),
+      bridge_(std::make_unique<Bridge>(*this, post_, alive_)),
+      application_(state, setup.paths),
+      core_(state, view, texts, files_,
+            WindowCoreSetup{setup.paths.user, setup.paths.colourTemplate, setup.links,
+                            [this](UiTask task) { PostSelf(std::move(task)); }},
+            [&] {
+              WindowShell shell = setup.dialogs;
+              shell.shutdown = [this] { Shutdown(); };
+              shell.applyThen = [this](std::function<void()> then) { ApplyThen(std::move(then)); };
+              shell.runDeviceJob = [this](std::function<void()> job, std::function<void()> then) {
+                RunBusy(std::move(job), std::move(then));
+              };
+              shell.queueDeviceWrites = [this](std::vector<DeviceWrite> writes) {
+                if (!shutDown_) worker_.Write(std::move(writes));
+              };
+              shell.runDeviceRead = [this](std::function<void()> job, std::function<void()> then) {
+                RunRead(std::move(job), std::move(then));
+              };
+              if (!shell.runBackupCommand) {
+                shell.runBackupCommand = [this, open = setup.dialogs.openUpdateDialog](int command) {
+                  if (command == kCommandUpdateDialog) {
+                    if (open) open();
+                    return;
+                  }
+                  RunBackupCommand(command);
+                };
+              }
+              return shell;
+            }()),
+      tray_(tray, texts),
+      busyAnimation_(view) {}
+
+Desktop::~Desktop() {
+  ShutdownSequence();
+  application_.StopDeviceThreads();
+  alive_->store(false);
+}
+
+MainWindowPort& Desktop::port() { return *bridge_; }
+
+bool Desktop::Start(const std::vector<std::string>& args) { return application_.Start(args); }
+
+void Desktop::Initialise() {
+  view_.SetWindowCaption(texts_.Text(model::kTextSection, "MAIN_CAPTION"));
+  view_.SetSliderRange(model::ctl::kBrightnessSlider, 0, kBrightnessMax);
+  view_.SetSliderRange(model::ctl::kSpeedSlider, 0, kSpeedSliderMax);
+  view_.SetTooltip(cmd::kHelp, texts_.Text(model::kTextSection, "MAIN_HELP_PROMPT"));
+  view_.SetPicture(kControlBusyIndicator, BusyFrameImage(0));
+  window().Initialise();
+  core_.ShowKeyAssignments();
+  // MSG_INIT goes ahead of anything the device threads post, so its hiding never undoes the
+  // opening on the first connection.
+  PostSelf([this] { OnInit(); });
+  application_.WindowInitialised(bridge_.get());
+}
+
+void Desktop::OnInit() {
+  tray_.Create();
+  core_.host().RefreshProfileCaption();
+  view_.ShowWindow(false);
+}
+
+void Desktop::PostSelf(std::function<void()> task) {
+  post_([this, alive = alive_, task = std::move(task)] {
+    if (!alive->load() || shutDown_) return;
+    task();
+  });
+}
+
+void Desktop::WhenIdle(std::function<void()> task) {
+  if (shutDown_) return;
+  if (busy_) {
+    deferred_.push_back(std::move(task));
+    return;
+  }
+  task();
+}
+
+// ---- window events ----
+
+void Desktop::OnCommand(ControlId id) {
+  if (shutDown_) return;
+  // The close button ends the program also while the device work runs.
+  if (id == cmd::kClose) {
+    window().OnCommand(id);
+    return;
+  }
+  if (busy_) return;
+  switch (id) {
+    case cmd::kApply: Apply(); return;
+    case cmd::kOk:
+      Apply();
+      view_.ShowWindow(false);
+      return;
+    default: window().OnCommand(id); return;
+  }
+}
+
+void Desktop::OnSliderMoved(ControlId slider, int position) {
+  if (AcceptsInput()) window().OnSliderMoved(slider, position);
+}
+
+void Desktop::OnListSelection(ControlId list, int index) {
+  if (AcceptsInput()) window().OnListSelection(list, index);
+}
+
+void Desktop::OnSlotListEdited(std::string_view text) {
+  if (AcceptsInput()) window().OnSlotListEdited(text);
+}
+
+void Desktop::OnColourPicked(ControlId picker, Colour colour) {
+  if (AcceptsInput()) window().OnColourPicked(picker, colour);
+}
+
+std::optional<std::string> Desktop::OnColourEditChanged(ControlId edit,
+                                                        std::string_view text) {
+  return core_.window().OnColourEditChanged(edit, text);
+}
+
+void Desktop::OnHover(ControlId id, bool entering) {
+  if (!shutDown_) window().OnHover(id, entering);
+}
+
+void Desktop::OnTimer(int timerId) {
+  if (shutDown_) return;
+  switch (timerId) {
+    case kTimerApplyBusy: busyAnimation_.Tick(); return;
+    case kTimerRereadLighting:
+    case kTimerRereadProfile:
+      if (busy_) {
+        // One-shot timers: stopped now and handled once the device work is done.
+        view_.StopTimer(timerId);
+        WhenIdle([this, timerId] { window().OnTimer(timerId); });
+        return;
+      }
+      window().OnTimer(timerId);
+      return;
+    default: window().OnTimer(timerId); return;
+  }
+}
+
+bool Desktop::OnNonClientPaint() { return window().OnNonClientPaint(); }
+
+bool Desktop::SwallowKey(int virtualKey, ControlId focused) {
+  return MainWindow::SwallowKey(virtualKey, focused);
+}
+
+// ---- tray ----
+
+void Desktop::OnTrayClick(TrayClick click) {
+  if (const int command = tray_.CommandOfClick(click)) OnTrayCommand(command);
+}
+
+void Desktop::OnTrayCommand(int command) {
+  if (shutDown_) return;
+  switch (command) {
+    case kTrayOpen: Open(); return;
+    case kTrayAbout: view_.OpenAboutBox(); return;
+    case kTrayExit:
+      view_.ShowWindow(false);
+      Shutdown();
+      return;
+    default: return;
+  }
+}
+
+void Desktop::OnTrayHostRestarted() {
+  if (shutDown_ || !tray_.added()) return;
+  tray_.Readd();
+}
+
+// ---- requests ----
+
+void Desktop::Open() {
+  if (shutDown_) return;
+  if (state_.reportedConnection.load() == 1) {
+    view_.ShowWindow(true);
+    return;
+  }
+  view_.ShowMessageCaptioned("", "MAIN_NO_DEVICE_PROMPT",
+                             texts_.Text(model::kTextSection, "MAIN_NO_DEVICE_PROMPT"),
+                             MessageButtons::ok);
+}
+
+void Desktop::BeginBusy() {
+  busy_ = true;
+  view_.SetBusy(true);
+  busyAnimation_.Start();
+}
+
+void Desktop::EndBusy() {
+  busyAnimation_.Stop();
+  view_.SetBusy(false);
+  busy_ = false;
+  while (!busy_ && !shutDown_ && !deferred_.empty()) {
+    auto task = std::move(deferred_.front());
+    deferred_.erase(deferred_.begin());
+    task();
+  }
+}
+
+bool Desktop::RunOnWorker(std::function<void()> job, std::function<void()> done) {
+  const bool started = worker_.Run([this, job = std::move(job), done = std::move(done)] {
+    job();
+    PostSelf(done);
+  });
+  if (!started) EndBusy();
+  return started;
+}
+
+void Desktop::RunBusy(std::function<void()> job, std::function<void()> done) {
+  if (shutDown_) return;
+  if (busy_ && !completing_) {
+    // Another job's work is under way (a flow asked from a nested event loop): this one
+    // follows it.
+    deferred_.push_back([this, job = std::move(job), done = std::move(done)]() mutable {
+      RunBusy(std::move(job), std::move(done));
+    });
+    return;
+  }
+  if (!busy_) BeginBusy();
+  chained_ = true;
+  RunOnWorker(std::move(job), [this, done = std::move(done)] {
+    completing_ = true;
+    chained_ = false;
+    if (done) done();
+    completing_ = false;
+    if (!chained_) EndBusy();
+  });
+}
+
+void Desktop::RunRead(std::function<void()> job, std::function<void()> done) {
+  if (shutDown_) return;
+  ++readsUnderWay_;
+  const bool queued = worker_.Queue([this, job = std::move(job), done = std::move(done)]() mutable {
+    job();
+    PostSelf([this, done = std::move(done)]() mutable {
+      --readsUnderWay_;
+      // A flow that goes on from the read (a profile switch, its question) waits for busy work.
+      WhenIdle(std::move(done));
+    });
+  });
+  if (!queued) --readsUnderWay_;
+}
+
+void Desktop::Apply() {
+  if (!AcceptsInput()) return;
+  ApplyThen({});
+}
+
+void Desktop::ApplyThen(std::function<void()> then) {
+  if (!state_.pendingChanges) {
+    RunBusy([this] { worker_.Pause(kBusyLinger); }, std::move(then));
+    return;
+  }
+  struct Outcome {
+    bool saved = false;
+    ApplyResult result;
+  };
+  auto outcome = std::make_shared<Outcome>();
+  const platform::UserPaths user = core_.setup().user;
+  RunBusy(
+      [this, outcome, user] {
+        {
+          std::lock_guard edit(state_.configuration.EditLock());
+          outcome->saved = storage::SaveWorkingProfile(user, state_.configuration, false);
+          outcome->result = ApplyConfiguration(state_, false, [this](std::string_view key) {
+            core_.ShowMessageLater(key, texts_.Text(model::kTextSection, key));
+          });
+        }
+        worker_.Pause(kBusyLinger);
+      },
+      [this, outcome, then = std::move(then)] {
+        if (outcome->saved && outcome->result.result == 1) core_.apply().SetPendingChanges(false);
+        if (then) then();
+      });
+}
+
+void Desktop::RunBackupCommand(int command) {
+  // Writing a backup file reads only the editing copy: it stays on the UI thread.
+  if (command != cmd::kMenuRestoreBackup) {
+    core_.RunBackupCommand(command);
+    return;
+  }
+  const auto path = view_.ChooseFile(FileChoice::restoreBackup);
+  if (!path || !AcceptsInput()) return;
+  // The restore writes all three profiles: on the worker, with its messages posted back and the
+  // key buttons and the Apply button brought up to date afterwards on the UI thread.
+  ProfileFlowEnv env = core_.flows();
+  // Its messages are posted (the flows' own show posts them already).
+  env.refreshKeyButtons = {};
+  env.setPendingChanges = {};
+  auto outcome = std::make_shared<ImportOutcome>(ImportOutcome::refused);
+  RunBusy([env, file = *path, outcome] { *outcome = ImportProfile(env, file); },
+          [this, outcome] {
+            // A restore that did not land put the previous editing copy back; only one that
+            // did clears the pending changes.
+            if (*outcome != ImportOutcome::refused) core_.ShowKeyAssignments();
+            if (*outcome == ImportOutcome::applied) core_.apply().SetPendingChanges(false);
+          });
+}
+
+void Desktop::OnProfileChanged() {
+  if (busy_) {
+    if (!profileChangeWaiting_) {
+      profileChangeWaiting_ = true;
+      deferred_.push_back([this] {
+        profileChangeWaiting_ = false;
+        OnProfileChanged();
+      });
+    }
+    return;
+  }
+  RunBusy([this] { RebuildEditingCopyFromKeyboard(core_.flows()); },
+          [this] {
+            core_.ShowKeyAssignments();
+            core_.apply().SetPendingChanges(false);
+            window().OnWorkingProfileLoaded();
+          });
+}
+
+void Desktop::OnDeviceLost() { window().OnDeviceLost(); }
+
+void Desktop::Shutdown() {
+  if (shutDown_) return;
+  ShutdownSequence();
+  if (quit_) quit_();
+}
+
+void Desktop::ShutdownSequence() {
+  if (shutDown_) return;
+  shutDown_ = true;
+  // The other threads lose the window first: whatever they ask from now on is dropped, and a
+  // second start waiting for its answer is let go.
+  state_.mainWindow = nullptr;
+  bridge_->Close();
+  deferred_.clear();
+  view_.ShowWindow(false);
+  view_.CloseOpenDialogs();
+  application_.ReleaseInstance();
+  tray_.Remove();
+  core_.apply().SetPendingChanges(false);
+  // A running apply or rebuild ends after the exchange under way (the link's gate is closed);
+  // the worker waits for no one, so joining it is bounded by one exchange.
+  application_.HaltDeviceWork();
+  worker_.Join();
+  if (busy_) {
+    busyAnimation_.Stop();
+    view_.SetBusy(false);
+    busy_ = false;
+  }
+  application_.FreeCopies();
+}
+
+}  // namespace keysmith::app

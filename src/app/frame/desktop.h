@@ -1,0 +1,167 @@
+#pragma once
+// Desktop: the desktop program's composition root and its frame. It builds the start-up frame
+// (Application), the window logic (WindowCore), the tray state and the bridge through which the
+// other threads reach the window, and it owns the one shutdown sequence (Close, the tray's Exit,
+// a KILL request). The Qt program creates one Desktop over its window (View), its tray (TrayHost)
+// and a PostToUi function, forwards every window event here and carries out what it is told.
+//
+// Threads (docs/desktop-threads.md): every method is for the UI thread, except port(), whose
+// methods any thread may call; they only post to the UI thread. Long device work (apply, the
+// rebuild of the working profile when the keyboard is found) runs on the device worker while the
+// window shows the busy animation and refuses input. So do the apply and the profile change of a
+// profile switch and the apply of restore-defaults, through the window host's device jobs. The
+// lighting panel's writes and reads run on the same worker, in order, without the busy state.
+
+#include <functional>
+#include <atomic>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/window/busy_animation.h"
+#include "app/link/device_worker.h"
+#include "app/base/main_window_port.h"
+#include "app/frame/startup.h"
+#include "app/window/tray_state.h"
+#include "app/base/ui_thread.h"
+#include "app/base/view.h"
+#include "app/window/window_core.h"
+#include "model/text_lookup.h"
+#include "storage/user_data_files.h"
+
+namespace keysmith::app {
+
+class AppState;
+
+struct DesktopSetup {
+  StartupPaths paths;
+  MainWindowLinks links;
+  // The dialogs' share of the window's host (profile manager, its caption); the rest of the
+  // shell is filled by the desktop.
+  WindowShell dialogs;
+};
+
+class Desktop {
+ public:
+  // `quit` ends the event loop; it is called once, at the end of the shutdown sequence.
+  Desktop(AppState& state, View& view, TrayHost& tray, const model::TextLookup& texts,
+          PostToUi post, DesktopSetup setup, std::function<void()> quit);
+  ~Desktop();  // runs the shutdown sequence if it has not run, then stops the device threads
+  Desktop(const Desktop&) = delete;
+  Desktop& operator=(const Desktop&) = delete;
+
+  // ---- start-up ----
+  // The instance decision and the daemon. False: this process only handed a request over (or
+  // found an instance starting) and ends now with exit code 0.
+  bool Start(const std::vector<std::string>& args);
+  // Window initialisation once the window exists: the device threads, the empty editing copy,
+  // the data folder, the caption, slider ranges, tool tips, language texts and the preview timer;
+  // MSG_INIT is posted (tray icon, profiles caption, hide).
+  void Initialise();
+
+  // ---- events from the window (UI thread); ignored after shutdown and, except the close
+  // button, while busy ----
+  void OnCommand(ControlId id);
+  void OnSliderMoved(ControlId slider, int position);
+  void OnListSelection(ControlId list, int index);
+  void OnSlotListEdited(std::string_view text);
+  void OnColourPicked(ControlId picker, Colour colour);
+  // The text an RGB edit must show instead of what was typed, if any.
+  std::optional<std::string> OnColourEditChanged(ControlId edit, std::string_view text);
+  void OnHover(ControlId id, bool entering);
+  // Window timers (1050 busy frames, 1051, 1052 preview, 1053).
+  void OnTimer(int timerId);
+  // True while the window must hide itself again (its first two paints).
+  bool OnNonClientPaint();
+  // Whether a key press must be swallowed (Enter, Escape; arrows on the effect list).
+  static bool SwallowKey(int virtualKey, ControlId focused);
+
+  // ---- tray ----
+  void OnTrayClick(TrayClick click);
+  std::vector<MenuItem> TrayMenu() const { return tray_.MenuItems(); }
+  void OnTrayCommand(int command);
+  // The notification area came back (its host restarted): the icon is added again.
+  void OnTrayHostRestarted();
+
+  // ---- requests ----
+  // The open command: shows the window when the keyboard is present, else the
+  // "MAIN_NO_DEVICE_PROMPT" box with an empty caption.
+  void Open();
+  // The Apply command: the device exchanges run on the worker with the busy animation.
+  void Apply();
+  // The shutdown sequence, the same for Close, the tray's Exit and KILL: the window is hidden
+  // and cleared from AppState, dialogs closed, the instance released, the tray icon removed,
+  // Apply disabled, device work ended, both copies freed; then `quit`. Never waits for a thread
+  // that waits for the window. Runs once.
+  void Shutdown();
+
+  // ---- state ----
+  bool busy() const { return busy_; }
+  // Not busy, nothing queued on the device worker and no read's result waiting to be taken.
+  bool settled() const { return !busy_ && readsUnderWay_ == 0 && worker_.idle(); }
+  bool shutDown() const { return shutDown_; }
+  MainWindowPort& port();
+  WindowCore& core() { return core_; }
+  MainWindow& window() { return core_.window(); }
+  TrayState& tray() { return tray_; }
+  Application& application() { return application_; }
+  DeviceWorker& worker() { return worker_; }
+
+ private:
+  class Bridge;
+  friend class Bridge;
+
+  bool AcceptsInput() const { return !busy_ && !shutDown_; }
+  void OnInit();
+  void OnProfileChanged();
+  void OnDeviceLost();
+  // The backup menu: the restore runs on the worker, the backup on the UI thread.
+  void RunBackupCommand(int command);
+  void BeginBusy();
+  void EndBusy();
+  // A device job of the window's flows: `job` on the worker while the window is busy, then
+  // `done` on the UI thread, still busy, so a flow can go on with its next job without the
+  // window taking input in between; the busy state ends when a completion started no job.
+  // Asked for while another job's work is under way, it waits for that work to end.
+  void RunBusy(std::function<void()> job, std::function<void()> done);
+  // The apply of the Apply button and of the window's flows; `then` runs afterwards (busy).
+  void ApplyThen(std::function<void()> then);
+  // A lighting read: `job` on the worker after what was queued before it, without the busy
+  // state; `done` on the UI thread afterwards, once no busy work runs (not after shutdown).
+  void RunRead(std::function<void()> job, std::function<void()> done);
+  // Runs `task` now, or once the device work under way has ended.
+  void WhenIdle(std::function<void()> task);
+  // The shutdown sequence without ending the event loop (also run by the destructor).
+  void ShutdownSequence();
+  // Runs `job` on the worker; `done` runs on the UI thread afterwards (not after shutdown).
+  bool RunOnWorker(std::function<void()> job, std::function<void()> done);
+  // Posts `task` to the UI thread; it does not run once the desktop is gone.
+  void PostSelf(std::function<void()> task);
+
+  AppState& state_;
+  View& view_;
+  const model::TextLookup& texts_;
+  PostToUi post_;
+  std::function<void()> quit_;
+  std::shared_ptr<std::atomic<bool>> alive_;
+  storage::UserDataFiles files_;
+  // Declared before the parts that own threads, so it outlives them: a thread that read
+  // AppState::mainWindow just before the shutdown cleared it still meets a live bridge.
+  std::unique_ptr<Bridge> bridge_;
+  Application application_;
+  WindowCore core_;
+  TrayState tray_;
+  BusyAnimation busyAnimation_;
+  DeviceWorker worker_;
+  std::vector<std::function<void()>> deferred_;
+  bool busy_ = false;
+  bool shutDown_ = false;
+  int readsUnderWay_ = 0;  // queued reads whose completion has not run yet
+  bool profileChangeWaiting_ = false;  // the keyboard was found while busy
+  bool completing_ = false;  // a job's completion runs
+  bool chained_ = false;     // ... and started the next job
+};
+
+}  // namespace keysmith::app
