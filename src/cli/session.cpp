@@ -71,6 +71,7 @@ int Session::ConnectAndLoad(bool forEdit) {
     std::lock_guard edit(state_.configuration.EditLock());
     if (storage::LoadProfileFile(working, state_.configuration)) {
       state_.pendingChanges = true;
+      loadedPending_ = true;
       return kExitOk;
     }
   }
@@ -133,7 +134,7 @@ int Session::Commit(bool noApply, bool allProfiles) {
     errno = 0;
     if (!SaveEditingCopy()) return StoreFailed(user_.WorkingProfileFile().string());
   }
-  return Apply(allProfiles);
+  return Apply(allProfiles || loadedPending_);
 }
 
 int Session::Apply(bool allProfiles) {
