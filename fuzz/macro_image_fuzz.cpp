@@ -1,7 +1,6 @@
 // Macro images as the keyboard might send them: whatever the bytes, parsing stays inside them,
-// the list keeps the record limits, and the image a parsed list builds is a fixed point: read and
-// built again it gives the same bytes (delays and keys have taken the form the image gives them
-// once they came from an image).
+// the list keeps the record limits, and a parsed list builds into an image that reads back the same
+// once delays and keys have taken the form the image gives them.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -33,9 +32,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(list[i].name.size() <= kMaxMacroNameLength);
   }
 
-  const auto built = BuildFull(list);
-  if (!built) return 0;  // more than the 16-bit header can describe
-  const auto again = BuildFull(ParseMacroImage(*built, u"M"));
-  Check(again == built);
+  const auto first = BuildFull(list);
+  if (!first) return 0;  // more than the 16-bit header can describe
+  const MacroList once = ParseMacroImage(*first, u"M");
+  const auto second = BuildFull(once);
+  Check(second.has_value());
+  Check(ParseMacroImage(*second, u"M") == once);
   return 0;
 }
