@@ -38,7 +38,9 @@ int Byte(std::uint32_t colour, int index) { return static_cast<int>((colour >> (
 
 bool CopyTemplate(const std::filesystem::path& from, const std::filesystem::path& to) {
   const auto bytes = platform::ReadWholeFile(from);
-  return bytes && platform::ReplaceFileContents(to, *bytes);
+  if (!bytes) return false;
+  platform::RemoveStaleTempFiles(to);  // left by a copy cut off by a kill
+  return platform::ReplaceFileContents(to, *bytes);
 }
 
 }  // namespace
