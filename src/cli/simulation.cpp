@@ -6,7 +6,6 @@
 // only this process's threads apart.
 // KEYSMITH_EMU_FAULTS adds faults (docs/emulator.md).
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <mutex>
 
@@ -47,11 +46,9 @@ bool SetUpSimulation(const GlobalOptions& options) {
   s.lock = std::unique_lock(platform::DeviceSessionLock::Instance());
   s.keyboard = std::make_unique<emu::EmulatedKeyboard>();
   if (options.stateFile && !options.stateFile->empty()) {
-    std::error_code ec;
-    const bool existed = std::filesystem::exists(*options.stateFile, ec);
     if (!s.keyboard->ShareState(*options.stateFile, &error)) {
       Fail(kExitFailure, "cannot use the emulated keyboard's state file: " + error +
-                             (existed ? " (remove the file to start with a fresh keyboard)" : ""));
+                             " (remove the file to start with a fresh keyboard)");
       s.keyboard.reset();
       s.lock = {};
       return false;
@@ -67,9 +64,11 @@ bool SetUpSimulation(const GlobalOptions& options) {
 bool TearDownSimulation() {
   Simulation& s = TheSimulation();
   if (!s.keyboard) return true;
-  // Every change is in the state file already; what is left to say is an exchange that failed
-  // on the file.
-  const std::string error = s.keyboard->stateError();
+  // Every change is in the state file already; what is left is an exchange that failed on the
+  // file, and a file that does not exist yet.
+  std::string error = s.keyboard->stateError();
+  // A run that wrote nothing leaves the file of a fresh keyboard, as one that wrote would.
+  if (error.empty() && s.shared) s.keyboard->WriteStateIfMissing(&error);
   if (!error.empty()) Fail(kExitFailure, "cannot use the emulated keyboard's state file: " + error);
   if (s.shared) s.keyboard->ReleaseState();
   s.keyboard->Unregister();

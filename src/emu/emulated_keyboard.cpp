@@ -169,6 +169,19 @@ bool EmulatedKeyboard::ShareState(const std::string& path, std::string* error) {
   return true;
 }
 
+bool EmulatedKeyboard::WriteStateIfMissing(std::string* error) {
+  std::lock_guard exchange(core_->exchangeMutex);
+  if (!core_->shared) return true;
+  core_->shared->Lock();
+  bool saved;
+  {
+    std::lock_guard lock(core_->mutex);
+    saved = core_->shared->SaveIfMissing(core_->firmware, error);
+  }
+  core_->shared->Unlock();
+  return saved;
+}
+
 void EmulatedKeyboard::HoldState() {
   std::lock_guard exchange(core_->exchangeMutex);
   if (core_->shared) core_->shared->Hold();

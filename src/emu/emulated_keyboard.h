@@ -86,13 +86,16 @@ class EmulatedKeyboard {
   bool SaveState(const std::string& path, std::string* error) const;
 
   // From now on the keyboard's memory is the state file at `path`, shared with every process
-  // (and every EmulatedKeyboard) that uses the same file: loaded now (a fresh keyboard is written
-  // to it when it does not exist), taken again at an exchange when another process changed it,
-  // and written before the reply of each frame that changed it. Faults, presence, boot mode and
-  // the transfer bracket stay this keyboard's own. False (nothing changed) when the file is
-  // refused or cannot be written. WithFirmware, LoadState and Reset change only this process's
-  // copy, which the next exchange replaces when the file changed.
+  // (and every EmulatedKeyboard) that uses the same file: loaded now (a missing file is a fresh
+  // keyboard, written by the first write), taken again at an exchange when another process
+  // changed it, and written before the reply of each frame that changed it. Faults, presence,
+  // boot mode and the transfer bracket stay this keyboard's own. False (nothing changed) when the
+  // file is refused. WithFirmware, LoadState and Reset change only this process's copy, which the
+  // next exchange replaces when the file changed.
   bool ShareState(const std::string& path, std::string* error);
+  // Writes the memory to the shared state file when that does not exist (nothing was written
+  // yet), so that the file is there after a run. False when it cannot be written.
+  bool WriteStateIfMissing(std::string* error);
   // Keeps the state file's lock from now until ReleaseState: the exchanges of other processes
   // wait, this process's own go on (keysmithctl holds it for its whole run).
   void HoldState();

@@ -37,17 +37,21 @@ bool SameFile(const struct stat& a, const struct stat& b) {
 
 std::unique_ptr<SharedState> SharedState::Open(const std::string& path, Firmware& firmware,
                                                std::string* error) {
-  // A folder that cannot be opened gives no lock; the first write then fails as well.
+  // A folder that cannot be opened gives no lock; writing the file fails then as well.
   const int folderFd = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   std::unique_ptr<SharedState> shared(new SharedState(path, folderFd));
   shared->Lock();
   struct stat st {};
-  const bool ok = (::stat(path.c_str(), &st) == 0 || errno != ENOENT)
-                      ? shared->Load(firmware, error)
-                      : shared->Save(firmware, error);
+  const bool ok = (::stat(path.c_str(), &st) != 0 && errno == ENOENT) || shared->Load(firmware, error);
   shared->Unlock();
   if (!ok) return nullptr;
   return shared;
+}
+
+bool SharedState::SaveIfMissing(const Firmware& firmware, std::string* error) {
+  struct stat st {};
+  if (::stat(path_.c_str(), &st) == 0 || errno != ENOENT) return true;
+  return Save(firmware, error);
 }
 
 SharedState::~SharedState() {

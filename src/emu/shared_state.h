@@ -31,8 +31,8 @@ namespace keysmith::emu {
 class SharedState {
  public:
   // Brings `firmware` in line with the file at `path`: its memory is loaded from the file when
-  // that exists, and `firmware` (a fresh keyboard) is written to it when not. Nothing when the
-  // file is refused or cannot be written (`error` says why).
+  // that exists; when not, `firmware` (a fresh keyboard) stays as it is, and the first write
+  // (or SaveIfMissing) makes the file. Nothing when the file is refused (`error` says why).
   static std::unique_ptr<SharedState> Open(const std::string& path, Firmware& firmware,
                                            std::string* error);
   ~SharedState();
@@ -56,6 +56,8 @@ class SharedState {
   bool Refresh(Firmware& firmware, std::string* error);
   // The caller holds the lock. Writes `firmware` to the file (a new file renamed over the old).
   bool Save(const Firmware& firmware, std::string* error);
+  // The caller holds the lock. Saves `firmware` when the file does not exist.
+  bool SaveIfMissing(const Firmware& firmware, std::string* error);
 
  private:
   SharedState(std::string path, int folderFd) : path_(std::move(path)), folderFd_(folderFd) {}

@@ -13,7 +13,6 @@
 #include <QApplication>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -87,13 +86,11 @@ class Simulation {
       }
       faults_ = *faults;
     }
-    if (!stateFile_) return true;
-    std::error_code ec;
-    const bool existed = std::filesystem::exists(*stateFile_, ec);
-    if (keyboard_->ShareState(*stateFile_, &error)) return true;
-    std::fprintf(stderr, "keysmith: cannot use the emulated keyboard's state file: %s%s\n",
-                 error.c_str(),
-                 existed ? " (remove the file to start with a fresh keyboard)" : "");
+    if (!stateFile_ || keyboard_->ShareState(*stateFile_, &error)) return true;
+    std::fprintf(stderr,
+                 "keysmith: cannot use the emulated keyboard's state file: %s (remove the file to "
+                 "start with a fresh keyboard)\n",
+                 error.c_str());
     return false;
   }
   void Register() {
@@ -101,9 +98,11 @@ class Simulation {
     keyboard_->Register();
   }
   // Every change is in the state file when its exchange returns (other processes using the file
-  // see it at once); what is left at the end is to say when an exchange failed on the file.
+  // see it at once); what is left at the end is a file that does not exist yet, and to say when
+  // an exchange failed on the file.
   void Finish() {
-    const std::string error = keyboard_->stateError();
+    std::string error = keyboard_->stateError();
+    if (error.empty() && stateFile_) keyboard_->WriteStateIfMissing(&error);
     if (!error.empty())
       std::fprintf(stderr, "keysmith: cannot use the emulated keyboard's state file: %s\n",
                    error.c_str());

@@ -85,13 +85,17 @@ bool EndedWell(pid_t pid) {
   return ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-TEST(SharedState, AFreshFileIsWrittenAndAnExistingOneIsTaken) {
+// A missing file is a fresh keyboard, in the file once written to (or asked to be); an existing
+// file is taken, and one that is refused is not.
+TEST(SharedState, AMissingFileIsAFreshKeyboardAndAnExistingOneIsTaken) {
   testing::ScratchDir dir;
   const auto path = dir / "kb.state";
   {
     EmulatedKeyboard second(device::KeyboardVariant::second);
     std::string error;
     ASSERT_TRUE(second.ShareState(path.string(), &error)) << error;
+    EXPECT_FALSE(std::filesystem::exists(path));
+    ASSERT_TRUE(second.WriteStateIfMissing(&error)) << error;
     EXPECT_EQ(Loaded(path).variant(), device::KeyboardVariant::second);
   }
   Firmware fw;
@@ -99,13 +103,17 @@ TEST(SharedState, AFreshFileIsWrittenAndAnExistingOneIsTaken) {
   ASSERT_TRUE(SaveStateFile(fw, path.string(), nullptr));
   Sharer first(path.string());
   EXPECT_EQ(first.Read(CommandCode::readDeviceState, 10, 1), std::vector<uint8_t>{2});
+  std::string error;
+  EXPECT_TRUE(first.kb.WriteStateIfMissing(&error));
+  EXPECT_EQ(Loaded(path).activeProfile(), 2);
 
   testing::ScratchDir::Write(path, "keysmith-emulator-state 1\nvariant first\n");
   EmulatedKeyboard refused;
-  std::string error;
   EXPECT_FALSE(refused.ShareState(path.string(), &error));
   EXPECT_NE(error.find(path.string()), std::string::npos) << error;
-  EXPECT_FALSE(refused.ShareState((dir / "missing" / "kb.state").string(), &error));
+  EmulatedKeyboard nowhere;
+  ASSERT_TRUE(nowhere.ShareState((dir / "missing" / "kb.state").string(), &error));
+  EXPECT_FALSE(nowhere.WriteStateIfMissing(&error));
 }
 
 // What one keyboard writes, the other reads at its next exchange, whichever area it is in.
@@ -147,6 +155,7 @@ TEST(SharedState, EachSeesTheOthersWritesAtItsNextExchange) {
 TEST(SharedState, OnlyAWriteRewritesTheFile) {
   testing::ScratchDir dir;
   const auto path = dir / "kb.state";
+  ASSERT_TRUE(SaveStateFile(Firmware(), path.string(), nullptr));
   Sharer a(path.string()), b(path.string());
   const struct stat before = StatOf(path);
   EXPECT_FALSE(a.Read(CommandCode::readDeviceState, 0, 44).empty());
