@@ -173,17 +173,7 @@ IoResult EmuChannel::write(std::span<const uint8_t> report, int timeoutMs,
   std::lock_guard exchange(core_->exchangeMutex);
   SharedState* shared = core_->shared.get();
   // The state file's lock is waited for before `mutex`, and released after it.
-  struct FileTurn {
-    SharedState* shared;
-    explicit FileTurn(SharedState* s) : shared(s) {
-      if (shared) shared->Lock();
-    }
-    ~FileTurn() {
-      if (shared) shared->Unlock();
-    }
-    FileTurn(const FileTurn&) = delete;
-    FileTurn& operator=(const FileTurn&) = delete;
-  } turn(shared);
+  const SharedState::Turn turn(shared);
   std::lock_guard lock(core_->mutex);
   if (!AliveLocked()) return {IoStatus::failed, 0};
   return WriteCommandLocked(report, shared);

@@ -172,14 +172,9 @@ bool EmulatedKeyboard::ShareState(const std::string& path, std::string* error) {
 bool EmulatedKeyboard::WriteStateIfMissing(std::string* error) {
   std::lock_guard exchange(core_->exchangeMutex);
   if (!core_->shared) return true;
-  core_->shared->Lock();
-  bool saved;
-  {
-    std::lock_guard lock(core_->mutex);
-    saved = core_->shared->SaveIfMissing(core_->firmware, error);
-  }
-  core_->shared->Unlock();
-  return saved;
+  const SharedState::Turn turn(core_->shared.get());
+  std::lock_guard lock(core_->mutex);
+  return core_->shared->SaveIfMissing(core_->firmware, error);
 }
 
 void EmulatedKeyboard::HoldState() {

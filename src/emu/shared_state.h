@@ -45,6 +45,21 @@ class SharedState {
   // nothing.
   void Lock();
   void Unlock();
+  // Lock() … Unlock() for a scope; nothing without a shared state file.
+  class Turn {
+   public:
+    explicit Turn(SharedState* shared) : shared_(shared) {
+      if (shared_) shared_->Lock();
+    }
+    ~Turn() {
+      if (shared_) shared_->Unlock();
+    }
+    Turn(const Turn&) = delete;
+    Turn& operator=(const Turn&) = delete;
+
+   private:
+    SharedState* shared_;
+  };
   // Keeps the folder lock from now until Release (keysmithctl holds it for its whole run, so that
   // parallel runs each start from what the one before left).
   void Hold();
