@@ -155,4 +155,41 @@ bool EmulatedKeyboard::SaveState(const std::string& path, std::string* error) co
   return SaveStateFile(core_->firmware, path, error);
 }
 
+bool EmulatedKeyboard::ShareState(const std::string& path, std::string* error) {
+  std::lock_guard exchange(core_->exchangeMutex);
+  Firmware memory = [this] {
+    std::lock_guard lock(core_->mutex);
+    return core_->firmware;
+  }();
+  auto shared = SharedState::Open(path, memory, error);
+  if (!shared) return false;
+  std::lock_guard lock(core_->mutex);
+  core_->firmware.TakeMemory(std::move(memory));
+  core_->shared = std::move(shared);
+  return true;
+}
+
+bool EmulatedKeyboard::WriteStateIfMissing(std::string* error) {
+  std::lock_guard exchange(core_->exchangeMutex);
+  if (!core_->shared) return true;
+  const SharedState::Turn turn(core_->shared.get());
+  std::lock_guard lock(core_->mutex);
+  return core_->shared->SaveIfMissing(core_->firmware, error);
+}
+
+void EmulatedKeyboard::HoldState() {
+  std::lock_guard exchange(core_->exchangeMutex);
+  if (core_->shared) core_->shared->Hold();
+}
+
+void EmulatedKeyboard::ReleaseState() {
+  std::lock_guard exchange(core_->exchangeMutex);
+  if (core_->shared) core_->shared->Release();
+}
+
+std::string EmulatedKeyboard::stateError() const {
+  std::lock_guard lock(core_->mutex);
+  return core_->sharedError;
+}
+
 }  // namespace keysmith::emu

@@ -5,14 +5,14 @@
 //
 //   keysmith [--simulate[=STATE_FILE]] [--variant=126|128] [/Start|--start] [/Kill|--kill]
 //
-// --simulate runs against an emulated keyboard (with STATE_FILE its memory is loaded from and
-// saved back to that file); --variant chooses the emulated keyboard's model when it starts fresh.
+// --simulate runs against an emulated keyboard (with STATE_FILE its memory is that file, read and
+// written at each exchange, so keysmithctl --simulate=STATE_FILE talks to the same keyboard);
+// --variant chooses the emulated keyboard's model when it starts fresh.
 // With --simulate, KEYSMITH_EMU_FAULTS gives the emulated keyboard faults, as for keysmithctl
 // (docs/emulator.md).
 #include <QApplication>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -86,9 +86,7 @@ class Simulation {
       }
       faults_ = *faults;
     }
-    std::error_code ec;
-    if (!stateFile_ || !std::filesystem::exists(*stateFile_, ec)) return true;
-    if (keyboard_->LoadState(*stateFile_, &error)) return true;
+    if (!stateFile_ || keyboard_->ShareState(*stateFile_, &error)) return true;
     std::fprintf(stderr,
                  "keysmith: cannot use the emulated keyboard's state file: %s (remove the file to "
                  "start with a fresh keyboard)\n",
@@ -99,12 +97,15 @@ class Simulation {
     keyboard_->UseFaultPlan(faults_);
     keyboard_->Register();
   }
-  void Save() {
-    std::string error;
-    if (stateFile_ && !keyboard_->SaveState(*stateFile_, &error)) {
-      std::fprintf(stderr, "keysmith: cannot save the emulated keyboard's state: %s\n",
+  // Every change is in the state file when its exchange returns (other processes using the file
+  // see it at once); what is left at the end is a file that does not exist yet, and to say when
+  // an exchange failed on the file.
+  void Finish() {
+    std::string error = keyboard_->stateError();
+    if (error.empty() && stateFile_) keyboard_->WriteStateIfMissing(&error);
+    if (!error.empty())
+      std::fprintf(stderr, "keysmith: cannot use the emulated keyboard's state file: %s\n",
                    error.c_str());
-    }
   }
 
  private:
@@ -169,6 +170,6 @@ int main(int argc, char** argv) {
     desktop.Initialise();
     result = application.exec();
   }
-  if (simulation) simulation->Save();
+  if (simulation) simulation->Finish();
   return result;
 }
