@@ -1,5 +1,7 @@
 #include "emu/emulated_keyboard.h"
 
+#include "platform/file_io.h"
+
 #include "emu/descriptors.h"
 #include "emu/emu_core.h"
 #include "emu/state_file.h"
@@ -157,6 +159,9 @@ bool EmulatedKeyboard::SaveState(const std::string& path, std::string* error) co
 
 bool EmulatedKeyboard::ShareState(const std::string& path, std::string* error) {
   std::lock_guard exchange(core_->exchangeMutex);
+  // A save cut off by a kill leaves its temporary file behind. Cleared once here, when a
+  // process takes the file, not at every save: a shared file is saved at every write exchange.
+  platform::RemoveStaleTempFiles(path);
   Firmware memory = [this] {
     std::lock_guard lock(core_->mutex);
     return core_->firmware;

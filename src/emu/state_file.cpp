@@ -143,8 +143,6 @@ std::optional<Firmware> LoadStateFile(const std::string& path, std::string* erro
 }
 
 bool SaveStateFile(const Firmware& firmware, const std::string& path, std::string* error) {
-  // A save cut off by a kill leaves its temporary file behind; the next save clears them.
-  platform::RemoveStaleTempFiles(path);
   if (!platform::ReplaceFileContents(path, FormatState(firmware)))
     return Fail(error, "cannot write " + path);
   return true;

@@ -1,5 +1,6 @@
 // The emulated keyboard's state file: what is saved comes back, and anything malformed is refused
 // whole.
+#include "emu/emulated_keyboard.h"
 #include "emu/state_file.h"
 
 #include <gtest/gtest.h>
@@ -64,7 +65,8 @@ TEST(StateFile, SavedAndLoadedThroughTheFileSystem) {
 }
 
 // A state file that is a link whose file does not exist yet is followed as a live link is: the
-// link stays and its file is made. Temporary files of killed saves are cleared.
+// link stays and its file is made. Temporary files of killed saves are cleared when a process
+// takes the file.
 TEST(StateFile, SavedThroughADanglingLinkAndAfterAKilledSave) {
   namespace fs = std::filesystem;
   const auto dir = fs::temp_directory_path() / ("ks_state_link_" + std::to_string(::getpid()));
@@ -80,6 +82,10 @@ TEST(StateFile, SavedThroughADanglingLinkAndAfterAKilledSave) {
   ASSERT_TRUE(SaveStateFile(Customised(), link.string(), &error)) << error;
   EXPECT_TRUE(fs::is_symlink(link));
   EXPECT_TRUE(fs::is_regular_file(dir / "elsewhere.state"));
+  {
+    keysmith::emu::EmulatedKeyboard keyboard;
+    ASSERT_TRUE(keyboard.ShareState(link.string(), &error)) << error;
+  }
   EXPECT_FALSE(fs::exists(stale));
   const auto loaded = LoadStateFile(link.string(), &error);
   ASSERT_TRUE(loaded) << error;
