@@ -216,7 +216,8 @@ namespace keysmith::test {
 namespace {
 
 // The real key editor behind the window: a click on key A opens it beside the button (the
-// fixture's recorder put aside), B pressed in it and OK make A type B.
+// fixture's recorder put aside), a click on the key-name field, B pressed in it and OK make A
+// type B.
 TEST_F(MainWindowTest, KeyAOpensTheKeyEditorAndItsOkStoresTheCapturedKey) {
   desktop->view().SetKeyEditorOpener(
       [this](const app::KeyEditorRequest& request) { desktop->OpenKeyEditor(request); });
@@ -227,6 +228,7 @@ TEST_F(MainWindowTest, KeyAOpensTheKeyEditorAndItsOkStoresTheCapturedKey) {
     shown = editor.isVisible();
     keyPressedLook = Control<controls::CPngButton>(kKeyA)->CurrentLook() ==
                      controls::CPngButton::Look::pressed;
+    QTest::mouseClick(editor.control(app::kectl::kKeyName), Qt::LeftButton);  // arms the capture
     QKeyEvent press(QEvent::KeyPress, Qt::Key_B, Qt::NoModifier, 48 + 8, 0, 0);
     QApplication::sendEvent(&editor, &press);
     QKeyEvent release(QEvent::KeyRelease, Qt::Key_B, Qt::NoModifier, 48 + 8, 0, 0);
