@@ -208,6 +208,8 @@ void MainDialog::CreateControls() {
   for (int id : kPanelExtras) {
     if (!InSomeOptionGroup(id)) Control(id)->hide();
   }
+  // Fn has no assignment of its own to name it (its tip), only its legend.
+  Control(1174)->setAccessibleName(QStringLiteral("Fn"));
   // The report rate's label takes two lines where a language needs them.
   if (auto* rateLabel = qobject_cast<QLabel*>(Control(1204))) rateLabel->setWordWrap(true);
   // Indicators and decoration do nothing when pressed: Tab passes them by.

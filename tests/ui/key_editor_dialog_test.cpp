@@ -113,8 +113,8 @@ TEST_F(KeyEditorDialogTest, KeysPressedInTheDialogAreCapturedNotTyped) {
 TEST_F(KeyEditorDialogTest, EscIsCapturedOnlyWhileArmedAndCancelsOtherwise) {
   constexpr quint32 kEvdevEsc = 1;
   Open();
-  dialog.control(k::kKeyName)->setFocus();
-  Key(QEvent::KeyPress, Qt::Key_Space, 57);  // Space on the key-name field arms it
+  QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, 57 + 8, 0, 0);
+  QApplication::sendEvent(dialog.control(k::kKeyName), &space);  // Space on the field arms it
   EXPECT_TRUE(dialog.editor().captureArmed());
   Tap(Qt::Key_Escape, kEvdevEsc);  // taken as the key
   EXPECT_TRUE(dialog.isVisible());

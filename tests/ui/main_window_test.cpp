@@ -155,12 +155,14 @@ TEST_F(MainWindowTest, LightingControlsPutTheirFieldsOnTheWire) {
 }
 
 TEST_F(MainWindowTest, EnterAndEscapeKeepTheWindowOpen) {
-  for (QWidget* target : {static_cast<QWidget*>(&dialog()), Control(kKeyA), Control(app::cmd::kEditRed)}) {
+  // (Enter on a focused button presses it: keyboard_and_texts_test.cpp.)
+  for (QWidget* target : {static_cast<QWidget*>(&dialog()), Control(app::cmd::kEditRed)}) {
     target->setFocus();
     for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
       QTest::keyClick(target, key);
     }
   }
+  QTest::keyClick(Control(kKeyA), Qt::Key_Escape);
   QTest::qWait(50);
   EXPECT_TRUE(dialog().isVisible());
   EXPECT_TRUE(editorRequests.empty());

@@ -140,6 +140,7 @@ void KeyEditor::Open(const KeyEditorRequest& request) {
   macroOnly_ = request.isG9;
   recording_ = false;
   captureArmed_ = false;
+  releasePending_ = false;
   pressedSpecial_ = 0;
   dirty_ = false;
   viewShown_ = false;
@@ -326,6 +327,7 @@ void KeyEditor::DisarmCapture() {
 
 void KeyEditor::Capture(KeyId key) {
   captureArmed_ = false;
+  releasePending_ = true;
   captured_ = key;
   ui_.SetText(kKeyName, model::KeyName(env_.texts, key));
   kind_ = AssignmentType::SingleKey;
@@ -414,7 +416,13 @@ bool KeyEditor::OnKeyEvent(const EditorKeyEvent& event) {
     RecordEvent(key, event.release);
     return true;
   }
-  if (view_ != EditorView::single || !captureArmed_) return false;
+  if (view_ != EditorView::single) return false;
+  if (!captureArmed_) {
+    // The release of the key just captured belongs to the capture too.
+    if (!event.release || key != captured_ || !releasePending_) return false;
+    releasePending_ = false;
+    return true;
+  }
   if (IsWindowsKey(key)) {
     // Windows and menu keys are taken on their press and on their release alike.
     if (!event.repeat) Capture(key);

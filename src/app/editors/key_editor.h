@@ -250,6 +250,7 @@ class KeyEditor {
   bool recordDelays_ = false;
   bool recording_ = false;
   bool captureArmed_ = false;
+  bool releasePending_ = false;  // the captured key's release is still to come
   std::uint64_t lastEventMs_ = 0;
   model::KeyId pressedSpecial_ = 0;  // a Sys Req / Print Screen style key whose press was seen
   bool dirty_ = false;
