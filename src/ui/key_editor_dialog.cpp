@@ -9,12 +9,14 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QScreen>
 #include <QTableWidget>
 #include <QTimer>
 #include <QUrl>
 
+#include "app/base/screen_placement.h"
 #include "model/keys.h"
 #include "model/macro.h"
 #include "model/utf16.h"
@@ -89,6 +91,7 @@ void KeyEditorDialog::Build(const std::filesystem::path& programFolder) {
   for (const auto& d : decorations) {
     controls::CPngButton* b = AddSkinnedButton(*this, view_, d.id, d.key, first);
     b->setAttribute(Qt::WA_TransparentForMouseEvents);
+    b->setFocusPolicy(Qt::NoFocus);
     skinnedButtons_.push_back(b);
   }
   label(k::kTitleLabel, "KEY_SETTING");
@@ -186,6 +189,22 @@ void KeyEditorDialog::Build(const std::filesystem::path& programFolder) {
   button(k::kCancel, "CONTROL_CANCEL");
   button(k::kApply, "CONTROL2_APPLY")->setText(ToQString(texts_.Text(model::kTextSection, "PROFILE_APPLY")));
   setWindowTitle(ToQString(texts_.Text(model::kTextSection, "KEY_SETTING_TISHI")));
+
+  // The key-name field arms the capture of one key (a click, or Enter or Space on it).
+  keyName->installEventFilter(this);
+  // Controls without a caption are named by the label beside them.
+  const struct {
+    app::ControlId label;
+    app::ControlId control;
+  } labelled[] = {{k::kKeyboardLabel, k::kKeyboardChoice}, {k::kPointerLabel, k::kPointerChoice},
+                  {k::kSingleLabel, k::kKeyName},          {k::kMacroLabel, k::kMacroList},
+                  {k::kRecordDelaysLabel, k::kRecordDelays}, {k::kRepeatLabel, k::kRepeatCount},
+                  {k::kMediaLabel, k::kMediaList},         {k::kFunctionLabel, k::kFunctionList},
+                  {k::kMemoryLabel, k::kMemoryGauge}};
+  for (const auto& l : labelled) {
+    if (auto* text = view_.As<QLabel>(l.label)) text->setBuddy(view_.Widget(l.control));
+  }
+  controls::OrderTabsByPosition(*this);
 }
 
 void KeyEditorDialog::Prepare(const app::KeyEditorRequest& request, const QRect& button) {
@@ -203,10 +222,12 @@ void KeyEditorDialog::Place(const QRect& button) {
   const QScreen* screen = QGuiApplication::screenAt(button.center());
   if (screen == nullptr) screen = QGuiApplication::primaryScreen();
   if (screen == nullptr) return;
-  const QRect area = screen->geometry();
+  const QRect area = screen->availableGeometry();
   const QSize size = frameGeometry().size();
   if (button.isEmpty()) {
-    move(area.center() - QPoint(size.width() / 2, size.height() / 2));
+    const app::ScreenRect at = app::CentreIn(size.width(), size.height(),
+                                             {area.x(), area.y(), area.width(), area.height()});
+    move(at.x, at.y);
     return;
   }
   const QRect b = button.translated(-area.topLeft());
@@ -297,6 +318,16 @@ void KeyEditorDialog::CloseCellEditor() {
 }
 
 bool KeyEditorDialog::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == view_.Widget(k::kKeyName) && editor_.isOpen() && !editor_.captureArmed() &&
+      !editor_.recording()) {
+    const bool click = event->type() == QEvent::MouseButtonPress &&
+                       static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
+    const int key = event->type() == QEvent::KeyPress ? static_cast<QKeyEvent*>(event)->key() : 0;
+    if (click || key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
+      Command(k::kKeyName);
+      return true;
+    }
+  }
   if ((event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) && isVisible() &&
       editor_.isOpen()) {
     auto* widget = qobject_cast<QWidget*>(watched);
@@ -311,8 +342,11 @@ bool KeyEditorDialog::eventFilter(QObject* watched, QEvent* event) {
 void KeyEditorDialog::keyPressEvent(QKeyEvent* event) {
   switch (event->key()) {
     case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Escape: return;  // they neither confirm nor close the editor
+    case Qt::Key_Enter: return;  // a focused button takes Enter itself; the dialog does not end
+    case Qt::Key_Escape:
+      // Esc reaches the dialog only while no capture or recording takes the keys.
+      Command(k::kCancel);
+      return;
     case Qt::Key_F1:
       if (editor_.HelpAllowed() && !helpFile_.empty()) {
         QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(helpFile_.string())));

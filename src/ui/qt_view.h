@@ -14,6 +14,10 @@ namespace keysmith::ui {
 class MainDialog;
 class AboutBox;
 
+// Raises every shown window whose parent chain reaches `window` (its dialogs and message boxes)
+// above it, the modal one last: a window brought forward must not cover the question it waits on.
+void RaiseDialogsAbove(QWidget& window);
+
 class QtView final : public app::View {
  public:
   explicit QtView(MainDialog& dialog);

@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLineEdit>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTableWidget>
 #include <QTest>
@@ -85,6 +87,7 @@ TEST_F(KeyEditorDialogTest, KeysPressedInTheDialogAreCapturedNotTyped) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Open();
+    Click(k::kKeyName);  // arms the capture
     if (c.evdev != 0) {
       Tap(c.qtKey, c.evdev);
     } else {
@@ -98,14 +101,47 @@ TEST_F(KeyEditorDialogTest, KeysPressedInTheDialogAreCapturedNotTyped) {
     EXPECT_EQ(RecordA().type, c.type);
     EXPECT_EQ(RecordA().value, c.value);
   }
-  // Enter and Escape do not close the editor outside the single-key view either.
+  // Enter does not end the editor; Esc cancels it whenever no capture takes the keys.
   Open();
   Click(k::kViewMedia);
-  QTest::keyClick(&dialog, Qt::Key_Escape);
   QTest::keyClick(&dialog, Qt::Key_Return);
   EXPECT_TRUE(dialog.isVisible());
-  Click(k::kCancel);
+  QTest::keyClick(&dialog, Qt::Key_Escape);
   EXPECT_FALSE(dialog.isVisible());
+}
+
+TEST_F(KeyEditorDialogTest, EscIsCapturedOnlyWhileArmedAndCancelsOtherwise) {
+  constexpr quint32 kEvdevEsc = 1;
+  Open();
+  QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, 57 + 8, 0, 0);
+  QApplication::sendEvent(dialog.control(k::kKeyName), &space);  // Space on the field arms it
+  EXPECT_TRUE(dialog.editor().captureArmed());
+  Tap(Qt::Key_Escape, kEvdevEsc);  // taken as the key
+  EXPECT_TRUE(dialog.isVisible());
+  EXPECT_FALSE(dialog.editor().captureArmed());
+  EXPECT_EQ(dialog.editor().capturedKey(), model::KeyId{0x001});
+  Tap(Qt::Key_Escape, kEvdevEsc);  // now the dialog's: cancelled, nothing stored
+  EXPECT_FALSE(dialog.isVisible());
+  EXPECT_EQ(RecordA().type, AssignmentType::DefaultFunction);
+}
+
+TEST_F(KeyEditorDialogTest, OpensInsideTheScreenWhereverItsButtonIs) {
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  const QSize key(46, 46);
+  const QRect buttons[] = {
+      QRect(area.center() - QPoint(23, 23), key),                         // no room above or below
+      QRect(area.bottomLeft() - QPoint(0, 50), key),                      // at the foot
+      QRect(area.topRight() - QPoint(50, 0), key),                        // top right corner
+      QRect(area.center() + QPoint(area.width() / 3, area.height() / 4), key),
+  };
+  for (const QRect& button : buttons) {
+    dialog.Prepare({kSlotA, kButtonA, false}, button);
+    dialog.show();
+    EXPECT_TRUE(area.contains(dialog.frameGeometry()))
+        << "button at " << button.x() << "," << button.y() << ": dialog at " << dialog.x() << ","
+        << dialog.y() << " in " << area.width() << "x" << area.height();
+    Click(k::kCancel);
+  }
 }
 
 TEST_F(KeyEditorDialogTest, ViewButtonsShowTheirControlsAndStayPressed) {

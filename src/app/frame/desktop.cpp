@@ -412,7 +412,7 @@ void Desktop::RunBackupCommand(int command) {
     return;
   }
   const auto path = view_.ChooseFile(FileChoice::restoreBackup);
-  if (!path || !AcceptsInput()) return;
+  if (!path || !AcceptsInput() || !core_.ConfirmRestore(*path) || !AcceptsInput()) return;
   // The restore writes all three profiles: on the worker, with its messages posted back and the
   // key buttons and the Apply button brought up to date afterwards on the UI thread.
   ProfileFlowEnv env = core_.flows();
@@ -421,11 +421,12 @@ void Desktop::RunBackupCommand(int command) {
   env.setPendingChanges = {};
   auto outcome = std::make_shared<ImportOutcome>(ImportOutcome::refused);
   RunBusy([env, file = *path, outcome] { *outcome = ImportProfile(env, file); },
-          [this, outcome] {
+          [this, outcome, file = *path] {
             // A restore that did not land put the previous editing copy back; only one that
             // did clears the pending changes.
             if (*outcome != ImportOutcome::refused) core_.ShowKeyAssignments();
             if (*outcome == ImportOutcome::applied) core_.apply().SetPendingChanges(false);
+            core_.ReportRestore(*outcome, file);
           });
 }
 

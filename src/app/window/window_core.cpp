@@ -5,6 +5,7 @@
 #include "app/link/active_profile.h"
 #include "app/base/app_state.h"
 #include "app/window/key_looks.h"
+#include "model/text_format.h"
 #include "platform/ini_file.h"
 #include "storage/profile_file.h"
 
@@ -74,15 +75,30 @@ void WindowCore::ShowKeyAssignments() {
 
 void WindowCore::RunBackupCommand(int command) {
   if (command == cmd::kMenuRestoreBackup) {
-    if (const auto path = view_.ChooseFile(FileChoice::restoreBackup)) {
-      ImportProfile(flows(), *path);
-    }
+    const auto path = view_.ChooseFile(FileChoice::restoreBackup);
+    if (path && ConfirmRestore(*path)) ReportRestore(ImportProfile(flows(), *path), *path);
   } else if (command == cmd::kMenuWriteBackup) {
     if (const auto path = view_.ChooseFile(FileChoice::writeBackup)) {
       storage::PrepareDataFolder(setup_.user, setup_.colourTemplate);
-      ExportProfile(state_, *path);
+      const std::string_view key =
+          ExportProfile(state_, *path) ? "MAIN_BACKUP_DONE" : "MAIN_BACKUP_FAILED";
+      view_.ShowMessage(key, model::FormatText(texts_.Text(model::kTextSection, key), {*path}),
+                        MessageButtons::ok);
     }
   }
+}
+
+bool WindowCore::ConfirmRestore(const std::string& path) {
+  constexpr std::string_view key = "MAIN_RESTORE_CONFIRM";
+  return view_.ShowMessage(key, model::FormatText(texts_.Text(model::kTextSection, key), {path}),
+                           MessageButtons::yesNo) == MessageAnswer::yes;
+}
+
+void WindowCore::ReportRestore(ImportOutcome outcome, const std::string& path) {
+  if (outcome != ImportOutcome::applied) return;
+  constexpr std::string_view key = "MAIN_RESTORE_DONE";
+  view_.ShowMessage(key, model::FormatText(texts_.Text(model::kTextSection, key), {path}),
+                    MessageButtons::ok);
 }
 
 }  // namespace keysmith::app

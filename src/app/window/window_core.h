@@ -59,8 +59,14 @@ class WindowCore {
   void ShowMessageLater(std::string_view textKey, std::string text);
   // Redraws the key buttons' look from the editing copy for the keyboard's active profile.
   void ShowKeyAssignments();
-  // Backup menu: asks for a file, then restores from it or writes the editing copy to it.
+  // Backup menu: asks for a file, then restores from it (after asking whether to overwrite the
+  // keyboard) or writes the editing copy to it, and says what it did.
   void RunBackupCommand(int command);
+  // The restore's question before it overwrites all three profiles on the keyboard: true to go on.
+  bool ConfirmRestore(const std::string& path);
+  // After a restore: says that it was written ("MAIN_RESTORE_DONE"); the other outcomes have
+  // shown their own messages already.
+  void ReportRestore(ImportOutcome outcome, const std::string& path);
 
  private:
   AppState& state_;
