@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -76,7 +77,9 @@ class TextConfigCommands : public ::testing::Test {
   void WithKeyboard(const std::function<void(keysmith::emu::Firmware&)>& change) {
     keysmith::emu::EmulatedKeyboard kb;
     std::string error;
-    if (fs::exists(state)) ASSERT_TRUE(kb.LoadState(state.string(), &error)) << error;
+    if (fs::exists(state)) {
+      ASSERT_TRUE(kb.LoadState(state.string(), &error)) << error;
+    }
     kb.WithFirmware(change);
     ASSERT_TRUE(kb.SaveState(state.string(), &error)) << error;
   }
@@ -190,7 +193,7 @@ TEST_F(TextConfigCommands, RandomConfigurationsRoundTripWithoutLoss) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     fs::remove_all(dir / "data");
     fs::remove(state);
-    ASSERT_EQ(Run("status").exitCode, 0);  // makes the data folder from the template
+    ASSERT_EQ(Run("export").exitCode, 0);  // makes the data folder
     Randomise(seed);
     const fs::path a = dir / "a.conf", b = dir / "b.conf";
     ASSERT_EQ(Run("export '" + a.string() + "'").exitCode, 0);
@@ -227,12 +230,24 @@ TEST_F(TextConfigCommands, CompleteKeyboardOfEachVariantExportsAsItsGoldenFile) 
     SCOPED_TRACE(golden);
     fs::remove_all(dir / "data");
     FreshKeyboard(variant);
-    ASSERT_EQ(Run("status").exitCode, 0);
+    ASSERT_EQ(Run("export").exitCode, 0);
     for (int p = 0; p < 3; ++p) WriteFile(Files().ColourFile(p), "");
     for (const char* kind : {"keys", "macros", "lighting", "colours", "active"})
       ASSERT_EQ(Run("import '" + (kGolden / (std::string(kind) + ".conf")).string() + "'").exitCode, 0) << kind;
+    // A key only the second variant's key table has a position for.
+    const fs::path second = kGolden / "second-variant.conf";
+    const CommandRun extra = RunBoth("import '" + second.string() + "'");
+    if (variant == KeyboardVariant::second) {
+      ASSERT_EQ(extra.exitCode, 0) << extra.out;
+    } else {
+      EXPECT_EQ(extra.exitCode, 65);
+      EXPECT_NE(extra.out.find(second.string() + ":5:3: this keyboard has no 0x130 (its key table has no position for it)\n"),
+                std::string::npos) << extra.out;
+    }
     const CommandRun out = Run("export");
     ASSERT_EQ(out.exitCode, 0);
+    // KEYSMITH_UPDATE_GOLDEN=1 rewrites the golden file (review the change before committing it).
+    if (std::getenv("KEYSMITH_UPDATE_GOLDEN")) WriteFile(kGolden / golden, out.out);
     EXPECT_EQ(out.out, ReadFile(kGolden / golden));
     EXPECT_EQ(Run("check '" + (kGolden / golden).string() + "'").exitCode, 0);
   }
@@ -241,7 +256,7 @@ TEST_F(TextConfigCommands, CompleteKeyboardOfEachVariantExportsAsItsGoldenFile) 
 // diff and import --dry-run list what would change and never write; a file with errors changes
 // nothing and exits 65 with every error as FILE:LINE:COL: message.
 TEST_F(TextConfigCommands, DiffAndDryRunNeverWrite) {
-  ASSERT_EQ(Run("status").exitCode, 0);
+  ASSERT_EQ(Run("export").exitCode, 0);
   const fs::path lighting = kGolden / "lighting.conf";
   int rc = -1;
   auto frames = Frames("diff '" + lighting.string() + "'", &rc);
@@ -271,7 +286,7 @@ TEST_F(TextConfigCommands, DiffAndDryRunNeverWrite) {
 // A keyboard that does not take a write ends the import with exit 3, and nothing after the
 // failed write is sent.
 TEST_F(TextConfigCommands, AKeyboardThatFailsEndsTheImportWithExit3) {
-  ASSERT_EQ(Run("status").exitCode, 0);
+  ASSERT_EQ(Run("export").exitCode, 0);
   const fs::path file = dir / "two.conf";
   WriteFile(file, "[lighting 0]\nbrightness = 1\n[lighting 1]\nbrightness = 2\n");
   const auto frames = Frames("import '" + file.string() + "'");
@@ -280,7 +295,7 @@ TEST_F(TextConfigCommands, AKeyboardThatFailsEndsTheImportWithExit3) {
   while (first < frames.size() && frames[first] != 6) ++first;
   ASSERT_LT(first, frames.size());
   fs::remove(state);
-  ASSERT_EQ(Run("status").exitCode, 0);
+  ASSERT_EQ(Run("export").exitCode, 0);
   const fs::path log = dir / "failed.log";
   const CommandRun run = Run("import '" + file.string() + "'",
                              "KEYSMITH_EMU_FAULTS='refuse=" + std::to_string(first + 1) +
