@@ -920,6 +920,11 @@ std::vector<std::string> DiffKeyboardText(const KeyboardText& from, const Keyboa
     const std::string ps = std::to_string(p);
     for (std::size_t slot = 0; slot < model::kProfileBlockSlots; ++slot) {
       const std::size_t index = i * model::kProfileBlockSlots + slot;
+      // Formatting only what differs keeps a diff of two whole keyboards cheap.
+      if (from.keys.assignments[index].type == to.keys.assignments[index].type &&
+          from.keys.assignments[index].value == to.keys.assignments[index].value &&
+          from.keys.strings.Text(index) == to.keys.strings.Text(index))
+        continue;
       const std::string a = FunctionText(from.keys, index);
       const std::string b = FunctionText(to.keys, index);
       if (a != b)
@@ -950,6 +955,7 @@ std::vector<std::string> DiffKeyboardText(const KeyboardText& from, const Keyboa
       change(ss, "base", ColourText(fa.colours.baseColour), ColourText(fb.colours.baseColour));
       for (int key = 0; key < kColourKeyCount; ++key) {
         const auto k = static_cast<std::size_t>(key);
+        if (fa.keys[k] == fb.keys[k]) continue;
         change(ss, ColourKeyName(key) + " =", KeyColourText(fa.keys[k]), KeyColourText(fb.keys[k]));
       }
     }
