@@ -18,6 +18,7 @@ enum ExitCode : int {
   kExitNoKeyboard = 2,   // no keyboard found
   kExitNoAnswer = 3,     // the keyboard did not answer
   kExitUsage = 64,       // bad command line
+  kExitDataError = 65,   // a file given to the command has errors (listed on stderr)
 };
 
 struct GlobalOptions {
