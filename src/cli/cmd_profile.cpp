@@ -1,9 +1,11 @@
 // keysmithctl profile: show or change the keyboard's active on-board profile.
 #include <cstdio>
 
+#include "app/frame/single_instance.h"
 #include "app/link/active_profile.h"
 #include "cli/command.h"
 #include "cli/session.h"
+#include "platform/instance_socket.h"
 
 namespace keysmith::cli {
 namespace {
@@ -23,6 +25,8 @@ int Run(Context& ctx) {
     app::SetActiveProfile(session.state(), wanted);
     if (app::GetActiveProfile(session.state()) != wanted)
       return Fail(kExitNoAnswer, "the keyboard did not switch profiles");
+    // A running keysmith shows the profile the keyboard now uses (nothing when none runs).
+    app::SingleInstance(session.state(), platform::UserRuntimeDirectory()).Deliver("PROFILE");
   }
   const int active = app::GetActiveProfile(session.state());
   if (active < 0) return Fail(kExitNoAnswer, "the keyboard's active profile cannot be read");

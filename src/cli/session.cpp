@@ -40,7 +40,7 @@ Session::~Session() {
 }
 
 std::string Session::PendingMarker() const {
-  return (user_.dataFolder / "keysmithctl-pending").string();
+  return user_.PendingEditsMarker().string();
 }
 
 void Session::Show(std::string_view key) const {

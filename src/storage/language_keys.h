@@ -41,7 +41,10 @@ inline constexpr std::string_view kWindowTextKeys[] = {
     "KEY_PROMPT_SET", "KEY_PROMPT_SINGLE", "KEY_PROMPT_MACRO", "KEY_PROMPT_MEDIA",
     "KEY_PROMPT_FUNCTION",
     // apply
-    "EXTRA_MACRO_TOO_LONG", "EXTRA_PROFILE_SPACE_TIGHT",
+    "EXTRA_MACRO_TOO_LONG", "EXTRA_PROFILE_SPACE_TIGHT", "MAIN_APPLY_FAILED",
+    // key edits pending at the end and kept for later; writes the keyboard did not take
+    "MAIN_EXIT_PENDING_PROMPT", "MAIN_PENDING_KEPT", "MAIN_PENDING_KEPT_TRAY",
+    "MAIN_LIGHTING_WRITE_FAILED",
     // key editor
     "MACRO_CYCLES", "RECORD_DELAY", "IDS_MACRO_KB_KEY", "IDS_MACRO_MOU_KEY", "SINGLE_STATIC",
     "MACRO_NAME_SETTING", "MEDIA_EDIT_TISHI", "FUNCTION_TISHI", "MACRO_EDIT_TISHI",

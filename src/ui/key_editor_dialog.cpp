@@ -15,6 +15,7 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <QUrl>
+#include <utility>
 
 #include "app/base/screen_placement.h"
 #include "model/keys.h"
@@ -124,7 +125,10 @@ void KeyEditorDialog::Build(const std::filesystem::path& programFolder) {
   auto* macros = combo(k::kMacroList, "FUNC_MACRO_LIST");
   macros->setEditable(true);
   macros->setInsertPolicy(QComboBox::NoInsert);
-  connect(macros, &QComboBox::activated, this, [this](int i) { editor_.OnMacroSelected(i); });
+  connect(macros, &QComboBox::activated, this, [this](int i) {
+    CommitCellEditor();  // the action list is about to show another macro
+    editor_.OnMacroSelected(i);
+  });
   connect(macros->lineEdit(), &QLineEdit::editingFinished, this, [this, macros] {
     if (view_.updating()) return;
     const std::string text = macros->currentText().toStdString();
@@ -238,7 +242,13 @@ void KeyEditorDialog::Place(const QRect& button) {
 }
 
 void KeyEditorDialog::Command(app::ControlId id) {
-  if (id == k::kOk || id == k::kApply || id == k::kCancel) CommitCellEditor();
+  // Every command sees the action list as the user left it: an edit still open in a cell is
+  // written first (Cancel throws it away with the rest).
+  if (id == k::kCancel) {
+    CloseCellEditor();
+  } else {
+    CommitCellEditor();
+  }
   editor_.OnCommand(id);
   SyncViewButtons();
 }
@@ -264,12 +274,11 @@ void KeyEditorDialog::OnCellClicked(int row, int column) {
   if (kind == app::CellEditor::none) return;
   const auto& actions = editor_.macros()[static_cast<std::size_t>(editor_.currentMacro())].actions;
   const model::MacroAction& action = actions[static_cast<std::size_t>(row)];
-  cellRow_ = row;
-  cellColumn_ = column;
+  QWidget* cellEditor = nullptr;
   if (kind == app::CellEditor::delayEdit) {
     auto* edit = new QLineEdit(QString::number(action.delay));
     connect(edit, &QLineEdit::editingFinished, this, [this] { CommitCellEditor(); });
-    cellEditor_ = edit;
+    cellEditor = edit;
   } else {
     auto* list = new QComboBox;
     if (kind == app::CellEditor::keyList) {
@@ -283,38 +292,47 @@ void KeyEditorDialog::OnCellClicked(int row, int column) {
       list->setCurrentIndex(action.direction == 0 ? 0 : 1);
     }
     connect(list, &QComboBox::activated, this, [this] { CommitCellEditor(); });
-    cellEditor_ = list;
+    cellEditor = list;
   }
-  cellEditor_->setObjectName(QStringLiteral("cellEditor"));
-  actions_->setCellWidget(row, column, cellEditor_);
-  cellEditor_->setFocus();
+  cellEditor->setObjectName(QStringLiteral("cellEditor"));
+  actions_->setCellWidget(row, column, cellEditor);
+  cellEditor_ = cellEditor;
+  cellIndex_ = QPersistentModelIndex(actions_->model()->index(row, column));
+  cellEditor->setFocus();
 }
 
 void KeyEditorDialog::CommitCellEditor() {
-  QWidget* editor = cellEditor_;
-  if (editor == nullptr) return;
-  cellEditor_ = nullptr;  // an editor reports its end more than once (Return, then focus loss)
-  const int row = cellRow_;
-  if (auto* edit = qobject_cast<QLineEdit*>(editor)) {
+  // Taken first: an editor reports its end more than once (Return, then focus loss), and the
+  // message a refused value shows runs an event loop in which it may report again.
+  const QPointer<QWidget> editor = std::exchange(cellEditor_, nullptr);
+  const QPersistentModelIndex cell = std::exchange(cellIndex_, QPersistentModelIndex());
+  // Gone with a rebuilt table, or its row deleted: there is nothing left to write it to.
+  if (editor.isNull() || !cell.isValid() || actions_->indexWidget(cell) != editor) return;
+  const int row = cell.row();
+  if (auto* edit = qobject_cast<QLineEdit*>(editor.data())) {
     editor_.OnActionDelayEdited(row, edit->text().toStdString());
-  } else if (auto* list = qobject_cast<QComboBox*>(editor)) {
-    if (cellColumn_ == 0) {
+  } else if (auto* list = qobject_cast<QComboBox*>(editor.data())) {
+    if (cell.column() == 0) {
       editor_.OnActionKeyChosen(row, list->currentIndex());
     } else {
       editor_.OnActionDirectionChosen(row, list->currentIndex());
     }
   }
-  // The editor may be inside its own signal: it goes once control is back in the event loop.
-  const int column = cellColumn_;
-  QTimer::singleShot(0, this, [this, row, column] {
-    if (row < actions_->rowCount()) actions_->removeCellWidget(row, column);
+  // The editor may be inside its own signal: it leaves the table once control is back in the
+  // event loop, unless the table has taken it away (or put another editor there) by then.
+  QTimer::singleShot(0, this, [this, editor, cell] {
+    if (!editor.isNull() && cell.isValid() && actions_->indexWidget(cell) == editor) {
+      actions_->setIndexWidget(cell, nullptr);
+    }
   });
 }
 
 void KeyEditorDialog::CloseCellEditor() {
-  if (cellEditor_ == nullptr) return;
-  actions_->removeCellWidget(cellRow_, cellColumn_);
-  cellEditor_ = nullptr;
+  const QPointer<QWidget> editor = std::exchange(cellEditor_, nullptr);
+  const QPersistentModelIndex cell = std::exchange(cellIndex_, QPersistentModelIndex());
+  if (!editor.isNull() && cell.isValid() && actions_->indexWidget(cell) == editor) {
+    actions_->setIndexWidget(cell, nullptr);
+  }
 }
 
 bool KeyEditorDialog::eventFilter(QObject* watched, QEvent* event) {

@@ -11,6 +11,14 @@
 // With --simulate, KEYSMITH_EMU_FAULTS gives the emulated keyboard faults, as for keysmithctl
 // (docs/emulator.md).
 #include <QApplication>
+#include <QSocketNotifier>
+#ifndef QT_NO_SESSIONMANAGER
+#include <QSessionManager>
+#endif
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -114,6 +122,31 @@ class Simulation {
   std::unique_ptr<keysmith::emu::EmulatedKeyboard> keyboard_;
 };
 
+// The end of the desktop session (SIGTERM, SIGHUP) or a terminal's Ctrl+C ends the program as a
+// KILL request does: without a question, and key edits still pending are kept for the next
+// start. The handler only writes a byte; the program ends from its event loop.
+int endSignalSockets[2] = {-1, -1};
+
+void OnEndSignal(int) {
+  const char byte = 1;
+  [[maybe_unused]] const ssize_t written = ::write(endSignalSockets[1], &byte, 1);
+}
+
+void EndOnSignals(keysmith::ui::DesktopApp& desktop) {
+  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, endSignalSockets) != 0) return;
+  auto* notifier = new QSocketNotifier(endSignalSockets[0], QSocketNotifier::Read, &desktop);
+  QObject::connect(notifier, &QSocketNotifier::activated, &desktop, [&desktop] {
+    char byte = 0;
+    [[maybe_unused]] const ssize_t got = ::read(endSignalSockets[0], &byte, 1);
+    desktop.desktop().Shutdown();
+  });
+  struct sigaction action {};
+  action.sa_handler = OnEndSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  for (int signal : {SIGTERM, SIGHUP, SIGINT}) ::sigaction(signal, &action, nullptr);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -167,6 +200,15 @@ int main(int argc, char** argv) {
     QObject::connect(
         &desktop, &keysmith::ui::DesktopApp::finished, &application,
         [] { QApplication::exit(0); }, Qt::QueuedConnection);
+    EndOnSignals(desktop);
+#ifndef QT_NO_SESSIONMANAGER
+    // The session manager may end the session without a signal: what is pending is kept when
+    // it asks the programs to save their data.
+    QObject::connect(
+        &application, &QGuiApplication::commitDataRequest, &desktop,
+        [&desktop](QSessionManager&) { desktop.desktop().KeepPendingEdits(); },
+        Qt::DirectConnection);
+#endif
     desktop.Initialise();
     result = application.exec();
   }

@@ -175,16 +175,22 @@ app::MessageAnswer QtView::ShowMessageCaptioned(std::string_view caption, std::s
   if (buttons == app::MessageButtons::yesNo) {
     box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
     box.setDefaultButton(QMessageBox::No);
+  } else if (buttons == app::MessageButtons::yesNoCancel) {
+    box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    box.setDefaultButton(QMessageBox::Cancel);
+    box.setEscapeButton(QMessageBox::Cancel);
   } else {
     box.setStandardButtons(QMessageBox::Ok);
   }
   box.setWindowFlag(Qt::WindowStaysOnTopHint);
   box.setObjectName("messageBox");
   const int answer = box.exec();
-  if (buttons == app::MessageButtons::yesNo) {
-    return answer == QMessageBox::Yes ? app::MessageAnswer::yes : app::MessageAnswer::no;
+  switch (answer) {
+    case QMessageBox::Yes: return app::MessageAnswer::yes;
+    case QMessageBox::No: return app::MessageAnswer::no;
+    case QMessageBox::Ok: return app::MessageAnswer::ok;
+    default: return app::DefaultAnswer(buttons);
   }
-  return app::MessageAnswer::ok;
 }
 
 int QtView::PopupMenu(std::span<const app::MenuItem> items) {
@@ -267,5 +273,7 @@ void QtView::OpenAboutBox() {
   about_ = aboutFactory_(&dialog_);
   if (about_) about_->show();
 }
+
+bool QtView::WindowShown() { return dialog_.isVisible() && !dialog_.isMinimized(); }
 
 }  // namespace keysmith::ui

@@ -73,6 +73,7 @@ class QtView final : public app::View {
                                           std::string_view text,
                                           app::MessageButtons buttons) override;
   std::optional<std::string> ChooseFile(app::FileChoice choice) override;
+  bool WindowShown() override;
   void SetBusy(bool busy) override;
   void OpenAboutBox() override;
 

@@ -92,6 +92,11 @@ void QtTray::RemoveTrayIcon() {
   shown_ = false;
 }
 
+void QtTray::ShowTrayMessage(std::string_view title, std::string_view text) {
+  lastMessage_ = controls::ToQString(text);
+  if (shown_) tray_.showMessage(controls::ToQString(title), lastMessage_, tray_.icon());
+}
+
 QMenu& QtTray::PrepareMenu() {
   menu_->clear();
   if (!callbacks_.menuItems) return *menu_;
@@ -107,9 +112,11 @@ QMenu& QtTray::PrepareMenu() {
       menu_->setDefaultAction(action);
       first = false;
     }
+    // The command runs once the menu is done with the action: Exit may ask a question, and a
+    // menu opened again meanwhile rebuilds its actions, this one among them.
     connect(action, &QAction::triggered, this, [this, command = item.command] {
       if (callbacks_.command) callbacks_.command(command);
-    });
+    }, Qt::QueuedConnection);
   }
   return *menu_;
 }

@@ -317,7 +317,11 @@ TEST_P(ShutdownTest, EndsAfterAtMostTheExchangeUnderWayAndLeavesNothingBehind) {
     ASSERT_TRUE(desktop->busy());
   }
   const size_t before = FramesSoFar();
-  if (during == During::idle) MakePendingChange();  // freed by the sequence all the same
+  if (during == During::idle) {
+    MakePendingChange();  // freed by the sequence all the same
+    // Close and Exit ask first where pending edits go; discarding them ends the program.
+    view.ScriptAnswer("MAIN_EXIT_PENDING_PROMPT", MessageAnswer::no);
+  }
   switch (trigger) {
     case Trigger::closeButton: desktop->OnCommand(cmd::kClose); break;
     case Trigger::trayExit: desktop->OnTrayCommand(kTrayExit); break;

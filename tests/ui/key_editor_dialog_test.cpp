@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QPointer>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTableWidget>
@@ -247,6 +248,94 @@ TEST_F(KeyEditorDialogTest, ARecordedMacroEndsUpInTheKeyboard) {
             "{\"key\": \"I\", \"direction\": \"up\", \"delay\": 0}]}\n");
   const auto keys = RunKeysmithctl("--simulate='" + state.string() + "' keys --json");
   EXPECT_EQ(keys.out, "{\"profile\": 0, \"keys\": [{\"key\": \"A\", \"function\": \"macro:1\"}]}\n");
+}
+
+// The in-place editor of the action list against everything else that changes the list. The
+// issue this guards: a cell's drop-down was still held after "delete selected action" had rebuilt
+// the table (and Qt had freed the drop-down), and OK, Cancel or the next cell click used it. Every
+// order of an edit, a delete, a move and a recording, ended by OK or Cancel, with each kind of
+// cell editor: after each step the editor the dialog holds is none or the live one in the table,
+// the table shows the macro, and OK stores what the table showed (with the open edit), Cancel
+// nothing.
+TEST_F(KeyEditorDialogTest, TheCellEditorNeverOutlivesTheTable) {
+  host.appState.macroCapacity = 4096;
+  enum Step { edit, remove, move, record };
+  auto* table = dialog.view().As<QTableWidget>(k::kActionList);
+  const auto settle = [] {
+    // What Qt deletes later (cell widgets of a rebuilt table) goes now.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+  };
+  const auto delays = [&] {
+    std::vector<QString> shown;
+    for (int row = 0; row < table->rowCount(); ++row) shown.push_back(table->item(row, 2)->text());
+    return shown;
+  };
+  std::vector<Step> order{edit, remove, move, record};
+  do {
+    for (const int column : {0, 1, 2}) {
+      for (const bool ok : {true, false}) {
+        SCOPED_TRACE(::testing::Message() << "order " << order[0] << order[1] << order[2] << order[3]
+                                        << ", column " << column << (ok ? ", OK" : ", Cancel"));
+        {
+          std::lock_guard lock(config().EditLock());
+          config().Editing().macros = {MakeMacro(1, u"m", 4)};
+        }
+        Open();
+        Click(k::kViewMacro);
+        ASSERT_EQ(table->rowCount(), 4);
+        QPointer<QWidget> opened;
+        for (const Step step : order) {
+          switch (step) {
+            case edit: {
+              const int row = std::min(1, table->rowCount() - 1);
+              ASSERT_GE(row, 0);
+              QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
+                                table->visualItemRect(table->item(row, column)).center());
+              opened = dialog.cellEditor();
+              ASSERT_FALSE(opened.isNull());
+              // A delay typed but not confirmed: the next command takes it.
+              if (auto* line = qobject_cast<QLineEdit*>(opened.data())) line->setText("700");
+              break;
+            }
+            case remove: Click(k::kDeleteAction); break;
+            case move: Click(k::kMoveUp); break;
+            case record:
+              Click(k::kRecord);
+              Tap(Qt::Key_H, kEvdevH);
+              Click(k::kRecord);
+              break;
+          }
+          settle();
+          // Pointers are only compared here, never followed: a freed editor must not be held.
+          QWidget* held = dialog.cellEditor();
+          EXPECT_TRUE(held == nullptr || held == opened.data());
+          const int current = dialog.editor().currentMacro();
+          ASSERT_EQ(current, 0);
+          const auto& actions = dialog.editor().macros()[0].actions;
+          ASSERT_EQ(table->rowCount(), static_cast<int>(actions.size()));
+        }
+        std::vector<QString> expected = delays();
+        if (auto* line = qobject_cast<QLineEdit*>(dialog.cellEditor())) {
+          const QModelIndex at = table->indexAt(line->geometry().center());
+          ASSERT_TRUE(at.isValid());
+          expected[static_cast<std::size_t>(at.row())] = line->text();
+        }
+        Click(ok ? k::kOk : k::kCancel);
+        settle();
+        EXPECT_FALSE(dialog.isVisible());
+        std::lock_guard lock(config().EditLock());
+        const auto& stored = config().Editing().macros.at(0).actions;
+        std::vector<QString> storedDelays;
+        for (const auto& a : stored) storedDelays.push_back(QString::number(a.delay));
+        if (ok) {
+          EXPECT_EQ(storedDelays, expected);
+        } else {
+          EXPECT_EQ(storedDelays, std::vector<QString>(4, QStringLiteral("10")));
+        }
+      }
+    }
+  } while (std::next_permutation(order.begin(), order.end()));
 }
 
 }  // namespace

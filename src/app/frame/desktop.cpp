@@ -5,7 +5,9 @@
 #include <thread>
 
 #include "app/base/app_state.h"
+#include "app/link/active_profile.h"
 #include "app/link/apply.h"
+#include "app/link/kept_edits.h"
 #include "model/lighting.h"
 #include "storage/profile_file.h"
 
@@ -66,6 +68,9 @@ class Desktop::Bridge final : public MainWindowPort {
   void PostApply() override { Post([](Desktop& d) { d.WhenIdle([&d] { d.Apply(); }); }); }
   void PostRedrawGKeys() override {
     Post([](Desktop& d) { d.WhenIdle([&d] { d.window().OnRedrawGKeys(); }); });
+  }
+  void PostActiveProfileChanged() override {
+    Post([](Desktop& d) { d.WhenIdle([&d] { d.OnActiveProfileChangedElsewhere(); }); });
   }
   void PostCommand(int commandId) override {
     Post([=](Desktop& d) { d.WhenIdle([&d, commandId] { d.window().OnCommand(commandId); }); });
@@ -135,7 +140,12 @@ Desktop::Desktop(AppState& state, View& view, TrayHost& tray, const model::TextL
             [&] {
               WindowShell shell = setup.dialogs;
               shell.shutdown = [this] { Shutdown(); };
-              shell.applyThen = [this](std::function<void()> then) { ApplyThen(std::move(then)); };
+              shell.applyThen = [this](std::function<void()> then) {
+                ApplyThen([then = std::move(then)](bool) {
+                  if (then) then();
+                });
+              };
+              shell.tell = [this](std::string_view textKey) { SayLater(textKey); };
               shell.runDeviceJob = [this](std::function<void()> job, std::function<void()> then) {
                 RunBusy(std::move(job), std::move(then));
               };
@@ -157,7 +167,12 @@ Desktop::Desktop(AppState& state, View& view, TrayHost& tray, const model::TextL
               return shell;
             }()),
       tray_(tray, texts),
-      busyAnimation_(view) {}
+      busyAnimation_(view) {
+  // The writes' results come from the worker; the window reacts to them on the UI thread.
+  worker_.SetWriteReport([this](bool landed) {
+    PostSelf([this, landed] { window().lighting().OnWritesSent(landed); });
+  });
+}
 
 Desktop::~Desktop() {
   ShutdownSequence();
@@ -211,7 +226,7 @@ void Desktop::OnCommand(ControlId id) {
   if (shutDown_) return;
   // The close button ends the program also while the device work runs.
   if (id == cmd::kClose) {
-    window().OnCommand(id);
+    RequestExit();
     return;
   }
   if (busy_) return;
@@ -285,10 +300,7 @@ void Desktop::OnTrayCommand(int command) {
   switch (command) {
     case kTrayOpen: Open(); return;
     case kTrayAbout: view_.OpenAboutBox(); return;
-    case kTrayExit:
-      view_.ShowWindow(false);
-      Shutdown();
-      return;
+    case kTrayExit: RequestExit(); return;
     default: return;
   }
 }
@@ -377,9 +389,91 @@ void Desktop::Apply() {
   ApplyThen({});
 }
 
-void Desktop::ApplyThen(std::function<void()> then) {
+void Desktop::RequestExit() {
+  if (shutDown_) return;
+  // With nothing pending there is nothing to ask; while device work runs (an apply among it)
+  // the program ends at once, as it always did, and what is still pending is kept.
+  if (!state_.pendingChanges || busy_) {
+    view_.ShowWindow(false);
+    Shutdown();
+    return;
+  }
+  if (exitQuestionOnScreen_) return;
+  exitQuestionOnScreen_ = true;
+  const MessageAnswer answer =
+      view_.ShowMessage("MAIN_EXIT_PENDING_PROMPT",
+                        texts_.Text(model::kTextSection, "MAIN_EXIT_PENDING_PROMPT"),
+                        MessageButtons::yesNoCancel);
+  exitQuestionOnScreen_ = false;
+  // A KILL may have come while the question waited; so may the keyboard's going.
+  if (shutDown_) return;
+  switch (answer) {
+    case MessageAnswer::yes:
+      if (!AcceptsInput()) return;
+      ApplyThen([this](bool landed) {
+        if (!landed) return;  // said; the program stays with the edits pending
+        view_.ShowWindow(false);
+        Shutdown();
+      });
+      return;
+    case MessageAnswer::no:
+      DiscardPendingEdits();
+      view_.ShowWindow(false);
+      Shutdown();
+      return;
+    default: return;  // stay
+  }
+}
+
+void Desktop::KeepPendingEdits() {
+  if (shutDown_ || !state_.pendingChanges || busy_) return;  // a busy apply keeps its own
+  std::lock_guard edit(state_.configuration.EditLock());
+  if (KeepEdits(core_.setup().user, state_.configuration)) applyAllProfiles_ = true;
+}
+
+void Desktop::DiscardPendingEdits() {
+  core_.apply().SetPendingChanges(false);
+  ForgetKeptEdits(core_.setup().user);
+  applyAllProfiles_ = false;
+}
+
+void Desktop::SayLater(std::string_view textKey) {
+  PostSelf([this, key = std::string(textKey)] {
+    if (view_.WindowShown()) {
+      core_.ShowText(key);
+    } else {
+      tray_.ShowMessage(key);
+    }
+  });
+}
+
+void Desktop::OfferKeptEdits() {
+  if (shutDown_ || !state_.pendingChanges) return;
+  if (!view_.WindowShown()) {
+    // Not a question out of nowhere: the tray says it, the Apply button waits in the window.
+    tray_.ShowMessage("MAIN_PENDING_KEPT_TRAY");
+    return;
+  }
+  const MessageAnswer answer = view_.ShowMessage(
+      "MAIN_PENDING_KEPT", texts_.Text(model::kTextSection, "MAIN_PENDING_KEPT"),
+      MessageButtons::yesNoCancel);
+  if (!AcceptsInput() || !state_.pendingChanges) return;
+  switch (answer) {
+    case MessageAnswer::yes: ApplyThen({}); return;
+    case MessageAnswer::no:
+      // The window goes back to what the keyboard holds.
+      DiscardPendingEdits();
+      OnProfileChanged();
+      return;
+    default: return;  // later: Apply stays lit, the edit stays kept
+  }
+}
+
+void Desktop::ApplyThen(std::function<void(bool landed)> then) {
   if (!state_.pendingChanges) {
-    RunBusy([this] { worker_.Pause(kBusyLinger); }, std::move(then));
+    RunBusy([this] { worker_.Pause(kBusyLinger); }, [then = std::move(then)] {
+      if (then) then(true);
+    });
     return;
   }
   struct Outcome {
@@ -388,20 +482,35 @@ void Desktop::ApplyThen(std::function<void()> then) {
   };
   auto outcome = std::make_shared<Outcome>();
   const platform::UserPaths user = core_.setup().user;
+  const bool allProfiles = applyAllProfiles_;
   RunBusy(
-      [this, outcome, user] {
+      [this, outcome, user, allProfiles] {
         {
           std::lock_guard edit(state_.configuration.EditLock());
           outcome->saved = storage::SaveWorkingProfile(user, state_.configuration, false);
-          outcome->result = ApplyConfiguration(state_, false, [this](std::string_view key) {
+          outcome->result = ApplyConfiguration(state_, allProfiles, [this](std::string_view key) {
             core_.ShowMessageLater(key, texts_.Text(model::kTextSection, key));
           });
+          // Frames that did not land (or a keyboard that did not answer at all): the edit is
+          // kept, so the rebuild when the keyboard is found again does not take its place.
+          // An edit too large for the keyboard was refused before anything was sent, and said.
+          if (outcome->result.result != 1 && outcome->result.stop != ApplyStop::macrosTooLong) {
+            KeepEdits(user, state_.configuration);
+          }
         }
         worker_.Pause(kBusyLinger);
       },
-      [this, outcome, then = std::move(then)] {
-        if (outcome->saved && outcome->result.result == 1) core_.apply().SetPendingChanges(false);
-        if (then) then();
+      [this, outcome, user, then = std::move(then)] {
+        const bool landed = outcome->result.result == 1;
+        if (landed && outcome->saved) {
+          core_.apply().SetPendingChanges(false);
+          ForgetKeptEdits(user);
+          applyAllProfiles_ = false;
+        } else if (!landed && outcome->result.stop != ApplyStop::macrosTooLong) {
+          applyAllProfiles_ = true;
+          SayLater("MAIN_APPLY_FAILED");
+        }
+        if (then) then(landed);
       });
 }
 
@@ -441,15 +550,38 @@ void Desktop::OnProfileChanged() {
     }
     return;
   }
-  RunBusy([this] { RebuildEditingCopyFromKeyboard(core_.flows()); },
-          [this] {
-            core_.ShowKeyAssignments();
-            core_.apply().SetPendingChanges(false);
-            window().OnWorkingProfileLoaded();
-          });
+  // Key edits that are pending (the keyboard went before they were applied) or kept from a
+  // failed apply, an earlier run or keysmithctl --no-apply stay the editing copy: the rebuild
+  // from the keyboard would put the keyboard's configuration in their place without a word.
+  const bool pending = state_.pendingChanges;
+  auto kept = std::make_shared<bool>(false);
+  RunBusy(
+      [this, pending, kept] {
+        const platform::UserPaths& user = core_.setup().user;
+        {
+          std::lock_guard edit(state_.configuration.EditLock());
+          *kept = pending ? KeepEdits(user, state_.configuration)
+                          : LoadKeptEdits(user, state_.configuration);
+        }
+        if (!*kept) RebuildEditingCopyFromKeyboard(core_.flows());
+      },
+      [this, kept] {
+        core_.ShowKeyAssignments();
+        core_.apply().SetPendingChanges(*kept);
+        if (*kept) applyAllProfiles_ = true;
+        window().OnWorkingProfileLoaded();
+        if (*kept) PostSelf([this] { WhenIdle([this] { OfferKeptEdits(); }); });
+      });
 }
 
 void Desktop::OnDeviceLost() { window().OnDeviceLost(); }
+
+void Desktop::OnActiveProfileChangedElsewhere() {
+  if (shutDown_) return;
+  // The cached profile is stale: it is read again, on the worker, before the window shows it.
+  state_.activeProfile = kProfileUnknown;
+  RunRead([this] { GetActiveProfile(state_); }, [this] { window().profiles().ShowActiveProfile(); });
+}
 
 void Desktop::Shutdown() {
   if (shutDown_) return;
@@ -460,6 +592,9 @@ void Desktop::Shutdown() {
 void Desktop::ShutdownSequence() {
   if (shutDown_) return;
   shutDown_ = true;
+  // Edits still pending here were neither applied nor discarded by the user (a KILL, the end of
+  // the session, a Close while an apply ran): they are kept for the next start.
+  const bool keepPending = state_.pendingChanges;
   // The other threads lose the window first: whatever they ask from now on is dropped, and a
   // second start waiting for its answer is let go.
   state_.mainWindow = nullptr;
@@ -478,6 +613,10 @@ void Desktop::ShutdownSequence() {
     busyAnimation_.Stop();
     view_.SetBusy(false);
     busy_ = false;
+  }
+  if (keepPending) {
+    std::lock_guard edit(state_.configuration.EditLock());
+    KeepEdits(core_.setup().user, state_.configuration);
   }
   application_.FreeCopies();
 }

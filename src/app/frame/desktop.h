@@ -91,10 +91,19 @@ class Desktop {
   void Open();
   // The Apply command: the device exchanges run on the worker with the busy animation.
   void Apply();
+  // The close button and the tray's Exit: with key edits pending, asks whether to apply them
+  // (the program ends once they landed), discard them (it ends) or stay; otherwise, and while
+  // device work runs, it ends at once. A KILL request and the end of the desktop session end it
+  // without asking (Shutdown), and edits still pending are kept for the next start.
+  void RequestExit();
+  // The session is about to end (its manager asks the programs to save): key edits pending now
+  // are kept for the next start, without a question; the program goes on until it is ended.
+  void KeepPendingEdits();
   // The shutdown sequence, the same for Close, the tray's Exit and KILL: the window is hidden
   // and cleared from AppState, dialogs closed, the instance released, the tray icon removed,
-  // Apply disabled, device work ended, both copies freed; then `quit`. Never waits for a thread
-  // that waits for the window. Runs once.
+  // Apply disabled, device work ended, key edits still pending kept (working profile file and
+  // its pending marker, offered at the next start), both copies freed; then `quit`. Never waits
+  // for a thread that waits for the window. Runs once.
   void Shutdown();
 
   // ---- state ----
@@ -117,6 +126,9 @@ class Desktop {
   void OnInit();
   void OnProfileChanged();
   void OnDeviceLost();
+  // keysmithctl profile (the PROFILE request): the keyboard's active profile is read again and
+  // the window shows it.
+  void OnActiveProfileChangedElsewhere();
   // The backup menu: the restore runs on the worker, the backup on the UI thread.
   void RunBackupCommand(int command);
   void BeginBusy();
@@ -126,8 +138,18 @@ class Desktop {
   // window taking input in between; the busy state ends when a completion started no job.
   // Asked for while another job's work is under way, it waits for that work to end.
   void RunBusy(std::function<void()> job, std::function<void()> done);
-  // The apply of the Apply button and of the window's flows; `then` runs afterwards (busy).
-  void ApplyThen(std::function<void()> then);
+  // The apply of the Apply button and of the window's flows; `then` runs afterwards (busy),
+  // told whether the keyboard took it. One that did not is said, and the edits are kept
+  // pending, also for the keyboard's return and the next start.
+  void ApplyThen(std::function<void(bool landed)> then);
+  // What the program has to say: a message box while the window is on screen, else a message
+  // from the tray icon. Posted, so no completion or lock is under way while a box waits.
+  void SayLater(std::string_view textKey);
+  // Key edits that were kept (a failed apply, an earlier run, keysmithctl --no-apply) are the
+  // editing copy once the keyboard is found: the window offers them (apply, discard or later).
+  void OfferKeptEdits();
+  // The pending key edits are given up: the flag cleared, the kept edit forgotten.
+  void DiscardPendingEdits();
   // A lighting read: `job` on the worker after what was queued before it, without the busy
   // state; `done` on the UI thread afterwards, once no busy work runs (not after shutdown).
   void RunRead(std::function<void()> job, std::function<void()> done);
@@ -160,6 +182,10 @@ class Desktop {
   bool shutDown_ = false;
   int readsUnderWay_ = 0;  // queued reads whose completion has not run yet
   bool profileChangeWaiting_ = false;  // the keyboard was found while busy
+  // The pending edits were kept (or came from a kept edit): they may be in any profile, so the
+  // next apply writes all three.
+  bool applyAllProfiles_ = false;
+  bool exitQuestionOnScreen_ = false;
   bool completing_ = false;  // a job's completion runs
   bool chained_ = false;     // ... and started the next job
 };

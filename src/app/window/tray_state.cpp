@@ -44,6 +44,12 @@ void TrayState::RestoreTrayIcon() {
   if (normal_ != 0) Show(normal_);
 }
 
+void TrayState::ShowMessage(std::string_view textKey) {
+  if (!added_) return;
+  host_.ShowTrayMessage(texts_.Text(model::kTextSection, "KEYBOARD_TRAY_DESC"),
+                        texts_.Text(model::kTextSection, textKey));
+}
+
 std::vector<MenuItem> TrayState::MenuItems() const {
   return {MenuItem{kTrayOpen, texts_.Text(model::kTextSection, "MENU_11")},
           MenuItem{kTrayAbout, texts_.Text(model::kTextSection, "MENU_22")},

@@ -25,6 +25,9 @@ class TrayHost {
   virtual void AddTrayIcon(int icon, std::string_view tip) = 0;
   virtual void SetTrayIcon(int icon) = 0;
   virtual void RemoveTrayIcon() = 0;
+  // A short message from the icon (a balloon or a desktop notification), for what the program
+  // has to say while its window is hidden.
+  virtual void ShowTrayMessage(std::string_view /*title*/, std::string_view /*text*/) {}
 };
 
 enum class TrayClick { left, right, leftDouble };
@@ -47,6 +50,9 @@ class TrayState {
   void ShowIndicatorIcon();
   // The remembered normal icon again.
   void RestoreTrayIcon();
+  // The language text of `textKey` as a message from the icon, titled with the tip's text.
+  // Nothing once the icon is gone.
+  void ShowMessage(std::string_view textKey);
 
   // The menu's items in order, texts from the current language; the first is the default item.
   std::vector<MenuItem> MenuItems() const;

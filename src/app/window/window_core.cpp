@@ -51,6 +51,10 @@ WindowCore::WindowCore(AppState& state, View& view, const model::TextLookup& tex
               if (!shell.readFlip) shell.readFlip = [this] { return ReadFlipSetting(setup_.user); };
               if (!shell.writeFlip) shell.writeFlip = [this](int f) { WriteFlipSetting(setup_.user, f); };
               if (!shell.runBackupCommand) shell.runBackupCommand = [this](int c) { RunBackupCommand(c); };
+              if (!shell.tell) shell.tell = [this](std::string_view key) { ShowText(key); };
+              if (!shell.showActiveProfile) {
+                shell.showActiveProfile = [this] { window_.profiles().ShowActiveProfile(); };
+              }
               return std::move(shell);
             }()),
       window_(view, texts, files, host_, setup_.links) {}

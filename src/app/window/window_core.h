@@ -36,8 +36,9 @@ class WindowCore {
  public:
   // `shell` holds what only the desktop or its dialogs can do; the callbacks it leaves empty are
   // filled here: the key buttons' assignment look (redrawKeyAssignments), the Flip setting of
-  // the preferences file (readFlip, writeFlip) and the backup menu over a file question
-  // (runBackupCommand). Others stay empty (nothing happens).
+  // the preferences file (readFlip, writeFlip), the backup menu over a file question
+  // (runBackupCommand), a message box for tell and the window's showActiveProfile. Others stay
+  // empty (nothing happens).
   WindowCore(AppState& state, View& view, const model::TextLookup& texts,
              storage::UserDataFiles& files, WindowCoreSetup setup, WindowShell shell = {});
   WindowCore(const WindowCore&) = delete;
