@@ -1,7 +1,6 @@
 #include "platform/ini_file.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -10,6 +9,7 @@
 #include "platform/file_io.h"
 #include "platform/text_encoding.h"
 #include "support/scratch_dir.h"
+#include "support/unprivileged.h"
 
 namespace {
 
@@ -21,6 +21,7 @@ using keysmith::platform::IniEncoding;
 using keysmith::platform::ParseLeadingInt;
 using keysmith::platform::ReadIniString;
 using keysmith::platform::WriteIniString;
+using keysmith::test::RunUnprivileged;
 using keysmith::testing::ScratchDir;
 
 struct ReadCase {
@@ -232,14 +233,17 @@ TEST(IniWrite, LeavesNoTemporaryFileAndFailsWithoutFolder) {
   EXPECT_FALSE(WriteIniString(dir / "missing" / "a.ini", "S", "k", "v"));
 }
 
+// Root may write any file: the refusal is seen as an ordinary user, whose own file it is.
 TEST(IniWrite, ReadOnlyFileIsNotReplaced) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root may write any file";
-  ScratchDir dir;
-  const auto file = dir / "ro.ini";
-  ScratchDir::Write(file, "[S]\nk=v\n");
-  std::filesystem::permissions(file, std::filesystem::perms::owner_read);
-  EXPECT_FALSE(WriteIniString(file, "S", "k", "changed"));
-  EXPECT_EQ(ReadIniString(file, "S", "k", ""), "v");
+  const std::string outcome = RunUnprivileged([] {
+    ScratchDir dir;
+    const auto file = dir / "ro.ini";
+    ScratchDir::Write(file, "[S]\nk=v\n");
+    std::filesystem::permissions(file, std::filesystem::perms::owner_read);
+    const bool written = WriteIniString(file, "S", "k", "changed");
+    return std::string(written ? "written" : "refused") + ", k=" + ReadIniString(file, "S", "k", "");
+  });
+  EXPECT_EQ(outcome, "refused, k=v");
 }
 
 TEST(IniWrite, KeepsPermissionsAndFollowsSymbolicLinks) {

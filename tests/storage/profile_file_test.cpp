@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "support/scratch_dir.h"
+#include "support/unprivileged.h"
 
 namespace {
 
@@ -199,11 +200,13 @@ TEST(ProfileFile, ValidatorOnlyReadsSoReadOnlyBackupsImport) {
   EXPECT_EQ(storage::ValidateProfileFile(dir.path(), kTexts, shown.Sink()),
             storage::kProfileInvalid);
   EXPECT_TRUE(shown.messages.empty());
-  if (::geteuid() != 0) {
-    fs::permissions(path, fs::perms::none);
-    EXPECT_EQ(storage::ValidateProfileFile(path, kTexts, shown.Sink()),
-              storage::kProfileCannotOpen);
-  }
+  // An unreadable file; root reads any file, so this is asked as an ordinary user.
+  fs::permissions(path, fs::perms::none);
+  EXPECT_EQ(test::RunUnprivileged([&] {
+              Shown asked;
+              return std::to_string(storage::ValidateProfileFile(path, kTexts, asked.Sink()));
+            }),
+            std::to_string(storage::kProfileCannotOpen));
 }
 
 TEST(ProfileFile, TextsAreLaidOutInEntryOrderAtEvenOffsets) {
