@@ -2,7 +2,7 @@
 # Installs the Debian packages the build and the tests need, only those that are missing.
 set -euo pipefail
 PACKAGES=(cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev
-          pkg-config qt6-base-dev libgl-dev fonts-dejavu-core
+          pkg-config qt6-base-dev libxcb1-dev nlohmann-json3-dev libgl-dev fonts-dejavu-core
           help2man desktop-file-utils appstream lintian dpkg-dev file gzip
           xvfb trayer xdotool x11-utils imagemagick
           fonts-wqy-microhei)  # the update dialog's fixed texts are Chinese

@@ -42,6 +42,7 @@ class QtTray final : public QObject, public app::TrayHost {
   void AddTrayIcon(int icon, std::string_view tip) override;
   void SetTrayIcon(int icon) override;
   void RemoveTrayIcon() override;
+  void SetTrayTip(std::string_view tip) override;
 
   bool shown() const { return shown_; }
   int icon() const { return icon_; }

@@ -7,6 +7,8 @@
 #include "app/base/app_state.h"
 #include "app/link/apply.h"
 #include "model/lighting.h"
+#include "model/profiles.h"
+#include "storage/focus_rules.h"
 #include "storage/profile_file.h"
 
 namespace keysmith::app {
@@ -157,9 +159,23 @@ Desktop::Desktop(AppState& state, View& view, TrayHost& tray, const model::TextL
               return shell;
             }()),
       tray_(tray, texts),
-      busyAnimation_(view) {}
+      busyAnimation_(view),
+      follower_(FocusFollowerHost{
+          [this] { return FollowHoldReason(); },
+          [this] { return static_cast<int>(state_.activeProfile.load()); },
+          [this](int profile) {
+            // The profile button's own path: the buttons, report rate, lighting panel and keys
+            // follow as after a click.
+            window().OnCommand(model::kProfileButtons[static_cast<std::size_t>(profile)]);
+          },
+          [this](std::chrono::milliseconds ms) {
+            view_.StartTimer(kTimerFocusDebounce, static_cast<int>(ms.count()));
+          },
+          [this] { FollowerStatusChanged(); }}) {}
 
 Desktop::~Desktop() {
+  // The source's thread ends before the desktop it posts to goes away.
+  focusSource_.reset();
   ShutdownSequence();
   application_.StopDeviceThreads();
   alive_->store(false);
@@ -253,6 +269,11 @@ void Desktop::OnHover(ControlId id, bool entering) {
 void Desktop::OnTimer(int timerId) {
   if (shutDown_) return;
   switch (timerId) {
+    case kTimerFocusDebounce:
+      // One shot: the follower arms it again when it still waits.
+      view_.StopTimer(timerId);
+      follower_.OnTimer(std::chrono::steady_clock::now());
+      return;
     case kTimerApplyBusy: busyAnimation_.Tick(); return;
     case kTimerRereadLighting:
     case kTimerRereadProfile:
@@ -326,6 +347,66 @@ void Desktop::EndBusy() {
     deferred_.erase(deferred_.begin());
     task();
   }
+  if (!busy_ && !shutDown_) follower_.OnHoldReleased(std::chrono::steady_clock::now());
+}
+
+// ---- profiles that follow the window in front ----
+
+void Desktop::StartFocusFollowing(std::unique_ptr<platform::FocusSource> source,
+                                  std::string noSourceReason) {
+  ReloadFocusRules();
+  if (!source) {
+    follower_.SetSource("none: " + noSourceReason);
+    return;
+  }
+  follower_.SetSource(source->name());
+  focusSource_ = std::move(source);
+}
+
+void Desktop::OnWindowFocused(platform::FocusedWindow window) {
+  if (!shutDown_) follower_.OnFocus(std::move(window), std::chrono::steady_clock::now());
+}
+
+void Desktop::ReloadFocusRules() {
+  const auto file = storage::FocusRulesFile(core_.setup().user.configFolder);
+  const storage::LoadedFocusRules loaded = storage::LoadFocusRules(file);
+  if (!loaded.readError.empty()) {
+    rulesProblem_ = loaded.readError + "; the rules in force are kept";
+  } else if (!loaded.parsed.errors.empty()) {
+    const auto& e = loaded.parsed.errors.front();
+    rulesProblem_ = file.string() + ":" + std::to_string(e.line) + ": " + e.message +
+                    "; the rules in force are kept";
+  } else {
+    rulesProblem_.clear();
+    // The folder's other files change too; the same rules again must not undo a profile the
+    // user chose by hand since.
+    if (!(loaded.parsed.rules == follower_.rules())) {
+      follower_.SetRules(loaded.parsed.rules, std::chrono::steady_clock::now());
+    }
+  }
+  FollowerStatusChanged();
+}
+
+std::string Desktop::FollowHoldReason() const {
+  if (shutDown_) return "the program is ending";
+  if (state_.reportedConnection.load() != 1) return "no keyboard";
+  if (state_.pendingChanges) return "key edits are not applied yet";
+  if (busy_ || readsUnderWay_ > 0) return "the keyboard is busy";
+  if (core_.window().state().keyEditorOpen || (dialogOpen_ && dialogOpen_())) {
+    return "an editor is open";
+  }
+  return {};
+}
+
+void Desktop::FollowerStatusChanged() {
+  const FocusFollowerStatus& s = follower_.status();
+  std::string line = s.why;
+  if (!rulesProblem_.empty()) line = rulesProblem_ + (line.empty() ? "" : "; " + line);
+  tray_.SetFollowText(follower_.rules().rules.empty() && rulesProblem_.empty() ? "" : line);
+  WriteFollowStatus(application_.runtimeDirectory(), s, rulesProblem_);
+  // A switch held back while a hold lasts is tried again a second later, as well as at once
+  // when device work ends.
+  if (s.why.rfind("waiting", 0) == 0) view_.StartTimer(kTimerFocusDebounce, 1000);
 }
 
 bool Desktop::RunOnWorker(std::function<void()> job, std::function<void()> done) {
@@ -467,6 +548,7 @@ void Desktop::ShutdownSequence() {
   view_.ShowWindow(false);
   view_.CloseOpenDialogs();
   application_.ReleaseInstance();
+  RemoveFollowStatus(application_.runtimeDirectory());
   tray_.Remove();
   core_.apply().SetPendingChanges(false);
   // A running apply or rebuild ends after the exchange under way (the link's gate is closed);

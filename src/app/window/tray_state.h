@@ -25,6 +25,7 @@ class TrayHost {
   virtual void AddTrayIcon(int icon, std::string_view tip) = 0;
   virtual void SetTrayIcon(int icon) = 0;
   virtual void RemoveTrayIcon() = 0;
+  virtual void SetTrayTip(std::string_view) {}
 };
 
 enum class TrayClick { left, right, leftDouble };
@@ -53,6 +54,10 @@ class TrayState {
   // The command a click sends to the window: the default item on a double click, else none (0).
   int CommandOfClick(TrayClick click) const;
 
+  // A second line of the tip: the active profile and the rule that chose it (empty: none).
+  void SetFollowText(std::string text);
+  std::string Tip() const;
+
   bool added() const { return added_; }
   int shownIcon() const { return shown_; }
   int normalIcon() const { return normal_; }
@@ -66,6 +71,7 @@ class TrayState {
   bool removed_ = false;
   int shown_ = 0;
   int normal_ = 0;
+  std::string followText_;
 };
 
 }  // namespace keysmith::app
