@@ -83,7 +83,7 @@ int List(const std::filesystem::path& file, bool json) {
   if (json) {
     out = "{\"file\": " + JsonString(file.string()) + ", \"fallback\": " +
           (rules->fallback ? std::to_string(*rules->fallback) : std::string("null")) +
-          ", \"rules\": [";
+          ", \"lockedDark\": " + (rules->darkWhenLocked ? "true" : "false") + ", \"rules\": [";
     for (std::size_t i = 0; i < rules->rules.size(); ++i) {
       out += (i ? ", " : "") + RuleJson(rules->rules[i], i);
     }
@@ -95,6 +95,7 @@ int List(const std::filesystem::path& file, bool json) {
     }
     if (rules->rules.empty()) out += "no rules: the active profile follows no application\n";
     out += "fallback " + FallbackText(*rules) + "\n";
+    out += std::string("locked ") + (rules->darkWhenLocked ? "dark" : "keep") + "\n";
   }
   std::fputs(out.c_str(), stdout);
   return kExitOk;
@@ -197,6 +198,17 @@ int Run(Context& ctx) {
     rules->fallback = fallback;
     return Write(file, *rules);
   }
+  if (verb == "locked") {
+    auto rest = options.Rest();
+    if (!rest) return kExitUsage;
+    if (rest->size() != 1 || ((*rest)[0] != "dark" && (*rest)[0] != "keep")) {
+      return Fail(kExitUsage, "rules locked: dark or keep");
+    }
+    auto rules = ReadRules(file);
+    if (!rules) return kExitDataError;
+    rules->darkWhenLocked = (*rest)[0] == "dark";
+    return Write(file, *rules);
+  }
   if (verb == "test") {
     const bool json = options.Flag("--json") || ctx.options.json;
     auto rest = options.Rest();
@@ -227,7 +239,7 @@ int Run(Context& ctx) {
 }
 
 Registration reg{Command{
-    "rules", "add|list|remove|move|fallback|status|test ...",
+    "rules", "add|list|remove|move|fallback|locked|status|test ...",
     "the profile to make active for the application in front",
     "rules add APP_GLOB PROFILE [--title GLOB] [--exe PATH_GLOB]\n"
     "                      add a rule (last); APP_GLOB matches the Wayland app id or WM_CLASS\n"
@@ -236,6 +248,8 @@ Registration reg{Command{
     "rules move N M        move rule N to position M\n"
     "rules fallback PROFILE|keep\n"
     "                      the profile when no rule matches (keep: leave it)\n"
+    "rules locked dark|keep\n"
+    "                      the lighting goes dark while the session is locked (default keep)\n"
     "rules status [--json] the running keysmith's focus source, window in front and rule in force\n"
     "rules test APP_ID [TITLE]\n"
     "                      which rule a window would match\n"

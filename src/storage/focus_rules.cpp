@@ -128,8 +128,16 @@ ParsedFocusRules ParseFocusRules(std::string_view text) {
       }
       continue;
     }
+    if (words[0] == "locked") {
+      if (words.size() == 2 && (words[1] == "dark" || words[1] == "keep")) {
+        out.rules.darkWhenLocked = words[1] == "dark";
+      } else {
+        fail("locked takes one value: dark or keep");
+      }
+      continue;
+    }
     if (words[0] != "rule") {
-      fail("unknown statement \"" + words[0] + "\" (a line starts with rule or fallback)");
+      fail("unknown statement \"" + words[0] + "\" (a line starts with rule, fallback or locked)");
       continue;
     }
     FocusRule rule;
@@ -187,9 +195,11 @@ std::string FormatFocusRules(const FocusRules& rules) {
   std::string out =
       "# Keysmith: the on-board profile (0-2) to make active for the window in front.\n"
       "# The first rule that matches wins; fallback is the profile when none does (keep: leave\n"
-      "# it). Globs: app (app id or WM_CLASS), title, exe (the program's path).\n";
+      "# it). Globs: app (app id or WM_CLASS), title, exe (the program's path).\n"
+      "# locked dark: the lighting goes dark while the session is locked.\n";
   out += "fallback " + (rules.fallback ? std::to_string(*rules.fallback) : std::string("keep")) +
          "\n";
+  if (rules.darkWhenLocked) out += "locked dark\n";
   for (const FocusRule& rule : rules.rules) out += "rule " + FormatFocusRule(rule) + "\n";
   return out;
 }

@@ -7,6 +7,7 @@
 //   rule app=firefox profile=1
 //   rule app="steam_app_*" title="*Elden Ring*" profile=2
 //   rule app=* exe=/usr/bin/blender profile=0
+//   locked dark                         # or keep: the lighting while the session is locked
 //
 // A rule matches when every glob it gives matches (app: the Wayland app id or the X11 WM_CLASS,
 // either its instance or its class; title: the window title; exe: the executable's path). App and
@@ -36,6 +37,7 @@ struct FocusRule {
 struct FocusRules {
   std::vector<FocusRule> rules;
   std::optional<int> fallback;  // nothing: leave the active profile as it is
+  bool darkWhenLocked = false;  // the lighting goes dark while the session is locked or idle
 
   bool operator==(const FocusRules&) const = default;
 };

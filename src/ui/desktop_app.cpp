@@ -141,6 +141,7 @@ DesktopApp::DesktopApp(app::AppState& state, DesktopPaths paths)
 
 DesktopApp::~DesktopApp() {
   rulesWatcher_.reset();
+  lockWatch_.reset();
   // The desktop first: its shutdown and thread stop may still talk to the view and the tray.
   desktop_.reset();
   editors_.reset();
@@ -177,6 +178,8 @@ void DesktopApp::StartFocusFollowing() {
     source = OpenBusFocusSource(choice.kind == app::FocusSourceKind::kwin, report, &reason);
   }
   desktop_->StartFocusFollowing(std::move(source), reason);
+  lockWatch_ = std::make_unique<SessionLockWatch>(
+      [this](bool locked) { desktop_->OnSessionLocked(locked); });
   // Rules changed by keysmithctl (or an editor) are taken at once. The folder is watched as
   // well, since a file replaced by a rename is a new file the old watch does not see.
   rulesWatcher_ = std::make_unique<QFileSystemWatcher>();

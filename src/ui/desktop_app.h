@@ -20,6 +20,7 @@
 #include "platform/preferences.h"
 #include "storage/language.h"
 #include "ui/editor_dialogs.h"
+#include "ui/focus_bus_service.h"
 #include "ui/main_dialog.h"
 #include "ui/qt_view.h"
 #include "ui/tray_icon.h"
@@ -78,6 +79,7 @@ class DesktopApp final : public QObject {
   // Made after the desktop, whose window host they use; gone before the main dialog, their parent.
   std::unique_ptr<EditorDialogs> editors_;
   std::unique_ptr<QFileSystemWatcher> rulesWatcher_;
+  std::unique_ptr<SessionLockWatch> lockWatch_;
 };
 
 }  // namespace keysmith::ui

@@ -6,6 +6,7 @@
 #include <QDBusConnectionInterface>
 #include <QDBusInterface>
 #include <QDBusMessage>
+#include <QDBusObjectPath>
 #include <QDBusReply>
 
 namespace keysmith::ui {
@@ -56,6 +57,56 @@ void FocusBusService::WindowFocused(const QString& appId, const QString& title, 
   // nobody but root).
   window.exe = platform::ExecutableOfProcess(static_cast<long>(pid));
   callback_(window);
+}
+
+SessionLockWatch::SessionLockWatch(std::function<void(bool)> changed, QObject* parent)
+    : QObject(parent), changed_(std::move(changed)) {
+  QDBusConnection session = QDBusConnection::sessionBus();
+  for (const char* path : {"/org/freedesktop/ScreenSaver", "/ScreenSaver"}) {
+    session.connect(QString(), QString::fromLatin1(path),
+                    QStringLiteral("org.freedesktop.ScreenSaver"), QStringLiteral("ActiveChanged"),
+                    this, SLOT(OnScreenSaverActive(bool)));
+  }
+  // Our logind session: the one of XDG_SESSION_ID, else the one this process belongs to.
+  QDBusConnection system = QDBusConnection::systemBus();
+  if (!system.isConnected()) return;
+  QDBusInterface manager(QStringLiteral("org.freedesktop.login1"),
+                         QStringLiteral("/org/freedesktop/login1"),
+                         QStringLiteral("org.freedesktop.login1.Manager"), system);
+  const QByteArray id = qgetenv("XDG_SESSION_ID");
+  QDBusReply<QDBusObjectPath> session_path =
+      id.isEmpty() ? manager.call(QStringLiteral("GetSessionByPID"), static_cast<uint>(::getpid()))
+                   : manager.call(QStringLiteral("GetSession"), QString::fromUtf8(id));
+  if (!session_path.isValid()) return;
+  const QString path = session_path.value().path();
+  system.connect(QStringLiteral("org.freedesktop.login1"), path,
+                 QStringLiteral("org.freedesktop.login1.Session"), QStringLiteral("Lock"), this,
+                 SLOT(OnLogindLock()));
+  system.connect(QStringLiteral("org.freedesktop.login1"), path,
+                 QStringLiteral("org.freedesktop.login1.Session"), QStringLiteral("Unlock"), this,
+                 SLOT(OnLogindUnlock()));
+}
+
+void SessionLockWatch::OnScreenSaverActive(bool active) {
+  screenSaver_ = active;
+  Update();
+}
+
+void SessionLockWatch::OnLogindLock() {
+  logind_ = true;
+  Update();
+}
+
+void SessionLockWatch::OnLogindUnlock() {
+  logind_ = false;
+  Update();
+}
+
+void SessionLockWatch::Update() {
+  const bool locked = screenSaver_ || logind_;
+  if (locked == reported_) return;
+  reported_ = locked;
+  changed_(locked);
 }
 
 bool LoadKWinScript(const QString& scriptPath, QString* error) {

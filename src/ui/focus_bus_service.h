@@ -36,6 +36,29 @@ class FocusBusService final : public QObject, protected QDBusContext {
   bool registered_ = false;
 };
 
+// Tells when the session is locked or unlocked: logind's Lock and Unlock signals of our session
+// (system bus), and the screen saver's ActiveChanged (session bus: org.freedesktop.ScreenSaver,
+// which GNOME, KDE and others offer). Either one locks; both must have ended to unlock.
+class SessionLockWatch final : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit SessionLockWatch(std::function<void(bool locked)> changed, QObject* parent = nullptr);
+
+ private slots:
+  void OnScreenSaverActive(bool active);
+  void OnLogindLock();
+  void OnLogindUnlock();
+
+ private:
+  void Update();
+
+  std::function<void(bool)> changed_;
+  bool screenSaver_ = false;
+  bool logind_ = false;
+  bool reported_ = false;
+};
+
 // Loads our KWin script (`scriptPath`, its main.js) into the running KWin through its D-Bus
 // scripting interface and starts it. False (with `error`) when KWin does not answer.
 bool LoadKWinScript(const QString& scriptPath, QString* error);

@@ -147,7 +147,8 @@ TEST(FocusFollowerStatus, JsonNamesTheWindowAndTheRule) {
   EXPECT_EQ(app::FollowStatusJson(status, "", 42),
             "{\"pid\": 42, \"source\": \"X11\", \"window\": {\"app\": \"firefox\", \"instance\": "
             "\"Navigator\", \"title\": \"a \\\"quoted\\\" title\", \"exe\": \"/usr/bin/x\"}, "
-            "\"rule\": 1, \"profile\": 2, \"why\": \"profile 2 by rule 1\", \"problem\": null}");
+            "\"rule\": 1, \"profile\": 2, \"why\": \"profile 2 by rule 1\", \"problem\": null, "
+            "\"locked\": false, \"dark\": false}");
 }
 
 }  // namespace

@@ -37,14 +37,15 @@ TEST_F(RulesCommand, AddMoveRemoveFallbackAndTest) {
             "1  app=* exe=/usr/bin/blender profile=0\n"
             "2  app=firefox profile=1\n"
             "3  app=steam_app_* title=\"*Elden Ring*\" profile=2\n"
-            "fallback 0\n");
+            "fallback 0\n"
+            "locked keep\n");
   // Rule 1 asks for an executable, which `rules test` does not give.
   EXPECT_EQ(Run("test steam_app_1245620 'ELDEN RING'").out, "rule 3: profile 2\n");
   EXPECT_EQ(Run("remove 1").exitCode, 0);
   EXPECT_EQ(Run("test steam_app_1245620 'ELDEN RING'").out, "rule 2: profile 2\n");
   EXPECT_EQ(Run("test kitty").out, "no rule matches: the fallback, profile 0\n");
   EXPECT_EQ(Run("list --json").out,
-            "{\"file\": \"" + File().string() + "\", \"fallback\": 0, \"rules\": [{\"number\": 1, "
+            "{\"file\": \"" + File().string() + "\", \"fallback\": 0, \"lockedDark\": false, \"rules\": [{\"number\": 1, "
             "\"app\": \"firefox\", \"title\": \"\", \"exe\": \"\", \"profile\": 1}, {\"number\": "
             "2, \"app\": \"steam_app_*\", \"title\": \"*Elden Ring*\", \"exe\": \"\", "
             "\"profile\": 2}]}\n");
@@ -55,10 +56,10 @@ TEST_F(RulesCommand, AddMoveRemoveFallbackAndTest) {
 TEST_F(RulesCommand, BadArgumentsAndADamagedFileChangeNothing) {
   ASSERT_EQ(Run("add firefox 1").exitCode, 0);
   for (const char* args : {"add firefox 3", "add firefox", "remove 2", "remove 0", "move 1 5",
-                           "fallback 9", "frobnicate", ""}) {
+                           "fallback 9", "locked off", "frobnicate", ""}) {
     EXPECT_EQ(Run(args).exitCode, 64) << args;
   }
-  EXPECT_EQ(Run("list").out, "1  app=firefox profile=1\nfallback keep\n");
+  EXPECT_EQ(Run("list").out, "1  app=firefox profile=1\nfallback keep\nlocked keep\n");
   // A line the user broke by hand: every command that would write refuses (nothing is lost by
   // writing back only the good lines) and says where.
   {

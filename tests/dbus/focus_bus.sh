@@ -10,7 +10,7 @@ set -euo pipefail
 bin=$(readlink -f "${1:?usage: focus_bus.sh KEYSMITH_BINARY KEYSMITHCTL_BINARY}")
 ctl=$(readlink -f "${2:?usage: focus_bus.sh KEYSMITH_BINARY KEYSMITHCTL_BINARY}")
 here=$(cd "$(dirname "$0")" && pwd)
-for tool in Xvfb xwininfo dbus-daemon dbus-send setpriv; do
+for tool in Xvfb xwininfo dbus-daemon dbus-send gdbus setpriv; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
 done
 [ "$(id -u)" -eq 0 ] || { echo "SKIP: the other-user call needs root to become nobody"; exit 77; }
@@ -76,3 +76,51 @@ echo "ok: a caller of another user is refused"
 xsession_poll bash -c "! kill -0 $app" || fail "keysmith did not end"
 [ "$("$ctl" --simulate="$state" profile)" = "active profile: 1" ] || fail "the keyboard's active profile is not 1"
 echo "ok: the keyboard's active profile followed"
+
+# The lighting follows the screen: a screen saver (python3-dbusmock's) says the session is
+# locked, the lighting goes dark; keysmith ends while dark and puts it back at its next start;
+# locked and unlocked again, it is back byte for byte.
+if ! /usr/bin/python3 -c 'import dbusmock' 2>/dev/null; then
+  echo "SKIP (lock part): python3-dbusmock is not installed"; exit 0
+fi
+/usr/bin/python3 -m dbusmock --session org.freedesktop.ScreenSaver /org/freedesktop/ScreenSaver \
+  org.freedesktop.ScreenSaver >/dev/null 2>&1 & pids+=($!)
+saver() {
+  gdbus call --session -d org.freedesktop.ScreenSaver -o /org/freedesktop/ScreenSaver \
+    -m org.freedesktop.DBus.Mock.EmitSignal org.freedesktop.ScreenSaver ActiveChanged b "[<$1>]"
+}
+xsession_poll dbus-send --session --print-reply --dest=org.freedesktop.ScreenSaver \
+  /org/freedesktop/ScreenSaver org.freedesktop.DBus.Introspectable.Introspect || fail "the mock did not start"
+before=$("$ctl" --simulate="$state" lighting --profile 1 --json)
+"$ctl" rules locked dark >/dev/null
+start() {
+  XDG_CURRENT_DESKTOP=GNOME WAYLAND_DISPLAY=wayland-test QT_QPA_PLATFORM=xcb \
+    "$bin" --simulate="$state" --start >"$scratch/log" 2>&1 & app=$!; pids+=($app)
+  await_status "the program did not start" '"source": "GNOME Shell'
+}
+stop() { "$bin" --kill; xsession_poll bash -c "! kill -0 $app" || fail "keysmith did not end"; }
+start
+sleep 1
+saver true >/dev/null
+await_status "a locked session did not darken the lighting" '"locked": true' '"dark": true'
+stop
+dark=$("$ctl" --simulate="$state" lighting --profile 1 --json)
+[[ $dark == *'"brightness": 0'* ]] || fail "the keyboard is not dark after the lock: $dark"
+echo "ok: the lighting goes dark while the session is locked"
+start
+kept() { ! grep -q 'BrightnessBeforeDark=[0-9]' "$XDG_CONFIG_HOME/NOVA ARC K7/preferences.ini"; }
+xsession_poll kept || fail "the next start did not put the lighting back"
+sleep 0.5
+stop
+[ "$("$ctl" --simulate="$state" lighting --profile 1 --json)" = "$before" ] || fail "the lighting did not come back as it was after a restart"
+echo "ok: ended while dark, the next start puts the lighting back"
+start
+sleep 1
+saver true >/dev/null
+await_status "a locked session did not darken the lighting" '"dark": true'
+saver false >/dev/null
+await_status "an unlocked session did not bring the lighting back" '"locked": false' '"dark": false'
+sleep 0.5
+stop
+[ "$("$ctl" --simulate="$state" lighting --profile 1 --json)" = "$before" ] || fail "the lighting did not come back as it was after the unlock"
+echo "ok: unlocked, the lighting is back byte for byte"

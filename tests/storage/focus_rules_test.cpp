@@ -18,10 +18,12 @@ TEST(FocusRulesFile, ParsesRulesFallbackQuotesAndComments) {
       "fallback 0   # the default profile\n"
       "rule app=firefox profile=1\r\n"
       "rule app=\"steam_app_*\" title=\"*Elden \\\"Ring\\\"*\" profile=2 # a game\n"
-      "\trule app=* exe=/usr/bin/blender profile=0\n");
+      "\trule app=* exe=/usr/bin/blender profile=0\n"
+      "locked dark\n");
   ASSERT_TRUE(parsed.errors.empty()) << parsed.errors[0].message;
   ASSERT_EQ(parsed.rules.rules.size(), 3u);
   EXPECT_EQ(parsed.rules.fallback, 0);
+  EXPECT_TRUE(parsed.rules.darkWhenLocked);
   EXPECT_EQ(parsed.rules.rules[0], (FocusRule{"firefox", "", "", 1}));
   EXPECT_EQ(parsed.rules.rules[1], (FocusRule{"steam_app_*", "*Elden \"Ring\"*", "", 2}));
   EXPECT_EQ(parsed.rules.rules[2], (FocusRule{"*", "", "/usr/bin/blender", 0}));
@@ -46,7 +48,9 @@ TEST(FocusRulesFile, EveryDamagedLineIsReportedAndTheGoodOnesKept) {
       {"rule firefox 1", "\"firefox\" is not key=value"},
       {"fallback 7", "fallback is keep, 0, 1 or 2, not \"7\""},
       {"fallback", "fallback takes one value: keep, 0, 1 or 2"},
-      {"switch app=x profile=1", "unknown statement \"switch\" (a line starts with rule or fallback)"},
+      {"switch app=x profile=1",
+       "unknown statement \"switch\" (a line starts with rule, fallback or locked)"},
+      {"locked off", "locked takes one value: dark or keep"},
       {std::string("rule app=x\0 profile=1", 21), "the line holds a NUL byte"},
   };
   for (const Case& c : cases) {

@@ -158,7 +158,7 @@ SessionEnvironment CurrentSessionEnvironment() {
 }
 
 std::string FollowStatusJson(const FocusFollowerStatus& status, const std::string& rulesProblem,
-                             long pid) {
+                             long pid, SessionLightsStatus lights) {
   std::string out = "{\"pid\": " + std::to_string(pid) + ", \"source\": " + Json(status.source);
   if (status.window) {
     out += ", \"window\": {\"app\": " + Json(status.window->appId) +
@@ -172,6 +172,8 @@ std::string FollowStatusJson(const FocusFollowerStatus& status, const std::strin
   out += ", \"profile\": " + (status.wanted ? std::to_string(*status.wanted) : std::string("null"));
   out += ", \"why\": " + Json(status.why);
   out += ", \"problem\": " + (rulesProblem.empty() ? std::string("null") : Json(rulesProblem));
+  out += std::string(", \"locked\": ") + (lights.locked ? "true" : "false");
+  out += std::string(", \"dark\": ") + (lights.dark ? "true" : "false");
   return out + "}";
 }
 
@@ -180,10 +182,10 @@ std::string FollowStatusFile(const std::string& runtimeDirectory) {
 }
 
 void WriteFollowStatus(const std::string& runtimeDirectory, const FocusFollowerStatus& status,
-                       const std::string& rulesProblem) {
+                       const std::string& rulesProblem, SessionLightsStatus lights) {
   if (runtimeDirectory.empty()) return;
   platform::ReplaceFileContents(FollowStatusFile(runtimeDirectory),
-                                FollowStatusJson(status, rulesProblem, ::getpid()) + "\n");
+                                FollowStatusJson(status, rulesProblem, ::getpid(), lights) + "\n");
 }
 
 void RemoveFollowStatus(const std::string& runtimeDirectory) {

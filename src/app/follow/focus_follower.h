@@ -87,13 +87,18 @@ SessionEnvironment CurrentSessionEnvironment();
 
 // The status as one JSON object, for `keysmithctl rules status`: the source, the window in front,
 // the rule in force, why, the rules file's problem and this process's id.
+// `locked` and `dark`: the session is locked; the lighting is dark for it.
+struct SessionLightsStatus {
+  bool locked = false;
+  bool dark = false;
+};
 std::string FollowStatusJson(const FocusFollowerStatus& status, const std::string& rulesProblem,
-                             long pid);
+                             long pid, SessionLightsStatus lights = {});
 // The file the running program keeps it in, beside its instance socket.
 std::string FollowStatusFile(const std::string& runtimeDirectory);
 // Writes it there (best effort: a status that cannot be written loses nothing of the user's).
 void WriteFollowStatus(const std::string& runtimeDirectory, const FocusFollowerStatus& status,
-                       const std::string& rulesProblem);
+                       const std::string& rulesProblem, SessionLightsStatus lights);
 // Removes it (at the end of the program).
 void RemoveFollowStatus(const std::string& runtimeDirectory);
 

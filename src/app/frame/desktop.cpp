@@ -8,6 +8,7 @@
 #include "app/link/apply.h"
 #include "model/lighting.h"
 #include "model/profiles.h"
+#include "app/follow/session_lights.h"
 #include "storage/focus_rules.h"
 #include "storage/profile_file.h"
 
@@ -382,13 +383,64 @@ void Desktop::ReloadFocusRules() {
     // user chose by hand since.
     if (!(loaded.parsed.rules == follower_.rules())) {
       follower_.SetRules(loaded.parsed.rules, std::chrono::steady_clock::now());
+      if (dark_ && !loaded.parsed.rules.darkWhenLocked) RestoreSavedLighting();
+      if (locked_ && !dark_ && loaded.parsed.rules.darkWhenLocked) DarkenLighting();
     }
   }
   FollowerStatusChanged();
 }
 
+void Desktop::OnSessionLocked(bool locked) {
+  if (shutDown_ || locked == locked_) return;
+  locked_ = locked;
+  if (locked) {
+    if (follower_.rules().darkWhenLocked) DarkenLighting();
+  } else {
+    RestoreSavedLighting();
+  }
+  FollowerStatusChanged();
+}
+
+void Desktop::DarkenLighting() {
+  const int profile = state_.activeProfile.load();
+  if (!model::IsProfile(profile) || state_.reportedConnection.load() != 1 || dark_) return;
+  auto brightness = std::make_shared<std::optional<std::uint8_t>>();
+  RunRead([profile, brightness] { *brightness = ReadBrightness(profile); },
+          [this, profile, brightness] {
+            // Unlocked while the read was under way, or already dark: nothing to do.
+            if (!locked_ || dark_ || !*brightness || **brightness == 0) return;
+            const auto preferences = core_.setup().user.PreferencesFile();
+            // What is not kept cannot come back: no dark without it.
+            if (!StoreSavedBrightness(preferences, SavedBrightness{profile, **brightness})) return;
+            dark_ = true;
+            const std::array<std::uint8_t, 1> off{0};
+            worker_.Write({ParameterWrite(
+                model::ParameterOffset(profile, model::field::kBrightness), off)});
+            FollowerStatusChanged();
+          });
+}
+
+void Desktop::RestoreSavedLighting() {
+  const auto preferences = core_.setup().user.PreferencesFile();
+  const auto saved = LoadSavedBrightness(preferences);
+  if (!saved) {
+    dark_ = false;
+    return;
+  }
+  if (state_.reportedConnection.load() != 1) return;  // again when the keyboard is found
+  auto written = std::make_shared<bool>(false);
+  RunRead([saved, written] { *written = WriteBrightness(saved->profile, saved->brightness); },
+          [this, preferences, written] {
+            if (!*written) return;  // kept in the settings: tried again at the next start
+            StoreSavedBrightness(preferences, std::nullopt);
+            dark_ = false;
+            FollowerStatusChanged();
+          });
+}
+
 std::string Desktop::FollowHoldReason() const {
   if (shutDown_) return "the program is ending";
+  if (dark_) return "the session is locked";
   if (state_.reportedConnection.load() != 1) return "no keyboard";
   if (state_.pendingChanges) return "key edits are not applied yet";
   if (busy_ || readsUnderWay_ > 0) return "the keyboard is busy";
@@ -403,7 +455,8 @@ void Desktop::FollowerStatusChanged() {
   std::string line = s.why;
   if (!rulesProblem_.empty()) line = rulesProblem_ + (line.empty() ? "" : "; " + line);
   tray_.SetFollowText(follower_.rules().rules.empty() && rulesProblem_.empty() ? "" : line);
-  WriteFollowStatus(application_.runtimeDirectory(), s, rulesProblem_);
+  WriteFollowStatus(application_.runtimeDirectory(), s, rulesProblem_,
+                    SessionLightsStatus{locked_, dark_});
   // A switch held back while a hold lasts is tried again a second later, as well as at once
   // when device work ends.
   if (s.why.rfind("waiting", 0) == 0) view_.StartTimer(kTimerFocusDebounce, 1000);
@@ -526,6 +579,8 @@ void Desktop::OnProfileChanged() {
             core_.ShowKeyAssignments();
             core_.apply().SetPendingChanges(false);
             window().OnWorkingProfileLoaded();
+            // Dark when the program ended while the session was locked: put back now.
+            if (!locked_) RestoreSavedLighting();
           });
 }
 

@@ -114,6 +114,9 @@ class Desktop {
   // Asked before a switch: whether an editor dialog of the Qt layer is open.
   void SetDialogOpenQuery(std::function<bool()> query) { dialogOpen_ = std::move(query); }
   const FocusFollower& follower() const { return follower_; }
+  // The session was locked (or its screen saver started) or unlocked: with "locked dark" in
+  // the rules file the lighting goes dark and comes back as it was.
+  void OnSessionLocked(bool locked);
 
   // ---- state ----
   bool busy() const { return busy_; }
@@ -161,6 +164,9 @@ class Desktop {
   // Why the follower may not switch profiles now; empty when it may.
   std::string FollowHoldReason() const;
   void FollowerStatusChanged();
+  void DarkenLighting();
+  // Puts back the brightness kept in the settings when the lighting went dark, if any.
+  void RestoreSavedLighting();
 
   AppState& state_;
   View& view_;
@@ -187,6 +193,8 @@ class Desktop {
   FocusFollower follower_;
   std::function<bool()> dialogOpen_;
   std::string rulesProblem_;  // the rules file is damaged: what the status says
+  bool locked_ = false;       // the session is locked
+  bool dark_ = false;         // the lighting is dark for it (the brightness kept in the settings)
   // Last so it stops (its thread joined) before anything its events reach goes away.
   std::unique_ptr<platform::FocusSource> focusSource_;
 };
