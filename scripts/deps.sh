@@ -7,11 +7,14 @@
 set -euo pipefail
 # Building and running keysmith and keysmithctl. help2man is here because a tree configured with
 # its defaults makes the man pages.
-PROGRAM=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev help2man
+PROGRAM=(cmake ninja-build g++ pkg-config qt6-base-dev libxcb1-dev nlohmann-json3-dev libgl-dev help2man
          fonts-dejavu-core fonts-wqy-microhei)  # the update dialog's fixed texts are Chinese
 # The tests and benchmarks: GoogleTest, Google Benchmark, the desktop program under X
-# (tests/x11/) and udevadm, which checks the udev rule's syntax.
-TEST=(libgtest-dev libgmock-dev libbenchmark-dev xvfb trayer xdotool x11-utils imagemagick udev)
+# (tests/x11/), udevadm, which checks the udev rule's syntax, and the focus sources' tests: a
+# private D-Bus with a fake screen saver (tests/dbus/), X windows made by python3-xlib, a
+# headless sway with foot terminals (tests/wayland/).
+TEST=(libgtest-dev libgmock-dev libbenchmark-dev xvfb trayer xdotool x11-utils imagemagick udev
+      dbus libglib2.0-bin python3-xlib python3-dbusmock sway foot)
 # Building, checking and installing the Debian package (scripts/check-install.sh).
 PACKAGE=(desktop-file-utils appstream lintian dpkg-dev file gzip)
 # CI's sanitizer and libFuzzer build (clang).

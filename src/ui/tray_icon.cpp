@@ -82,6 +82,10 @@ void QtTray::AddTrayIcon(int icon, std::string_view tip) {
   shown_ = true;
 }
 
+void QtTray::SetTrayTip(std::string_view tip) {
+  tray_.setToolTip(controls::ToQString(tip).left(127));
+}
+
 void QtTray::SetTrayIcon(int icon) {
   icon_ = icon;
   tray_.setIcon(TrayIconPicture(icon, skinFolder_));

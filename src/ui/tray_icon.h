@@ -43,6 +43,7 @@ class QtTray final : public QObject, public app::TrayHost {
   void SetTrayIcon(int icon) override;
   void RemoveTrayIcon() override;
   void ShowTrayMessage(std::string_view title, std::string_view text) override;
+  void SetTrayTip(std::string_view tip) override;
 
   bool shown() const { return shown_; }
   // The text of the last message from the icon (tests look at it without a notification area).

@@ -9,6 +9,9 @@
 #include "app/link/apply.h"
 #include "app/link/kept_edits.h"
 #include "model/lighting.h"
+#include "model/profiles.h"
+#include "app/follow/session_lights.h"
+#include "storage/focus_rules.h"
 #include "storage/profile_file.h"
 
 namespace keysmith::app {
@@ -167,7 +170,19 @@ Desktop::Desktop(AppState& state, View& view, TrayHost& tray, const model::TextL
               return shell;
             }()),
       tray_(tray, texts),
-      busyAnimation_(view) {
+      busyAnimation_(view),
+      follower_(FocusFollowerHost{
+          [this] { return FollowHoldReason(); },
+          [this] { return static_cast<int>(state_.activeProfile.load()); },
+          [this](int profile) {
+            // The profile button's own path: the buttons, report rate, lighting panel and keys
+            // follow as after a click.
+            window().OnCommand(model::kProfileButtons[static_cast<std::size_t>(profile)]);
+          },
+          [this](std::chrono::milliseconds ms) {
+            view_.StartTimer(kTimerFocusDebounce, static_cast<int>(ms.count()));
+          },
+          [this] { FollowerStatusChanged(); }}) {
   // The writes' results come from the worker; the window reacts to them on the UI thread.
   worker_.SetWriteReport([this](bool landed) {
     PostSelf([this, landed] { window().lighting().OnWritesSent(landed); });
@@ -175,6 +190,8 @@ Desktop::Desktop(AppState& state, View& view, TrayHost& tray, const model::TextL
 }
 
 Desktop::~Desktop() {
+  // The source's thread ends before the desktop it posts to goes away.
+  focusSource_.reset();
   ShutdownSequence();
   application_.StopDeviceThreads();
   alive_->store(false);
@@ -268,6 +285,11 @@ void Desktop::OnHover(ControlId id, bool entering) {
 void Desktop::OnTimer(int timerId) {
   if (shutDown_) return;
   switch (timerId) {
+    case kTimerFocusDebounce:
+      // One shot: the follower arms it again when it still waits.
+      view_.StopTimer(timerId);
+      follower_.OnTimer(std::chrono::steady_clock::now());
+      return;
     case kTimerApplyBusy: busyAnimation_.Tick(); return;
     case kTimerRereadLighting:
     case kTimerRereadProfile:
@@ -338,6 +360,118 @@ void Desktop::EndBusy() {
     deferred_.erase(deferred_.begin());
     task();
   }
+  if (!busy_ && !shutDown_) follower_.OnHoldReleased(std::chrono::steady_clock::now());
+}
+
+// ---- profiles that follow the window in front ----
+
+void Desktop::StartFocusFollowing(std::unique_ptr<platform::FocusSource> source,
+                                  std::string noSourceReason) {
+  ReloadFocusRules();
+  if (!source) {
+    follower_.SetSource("none: " + noSourceReason);
+    return;
+  }
+  follower_.SetSource(source->name());
+  focusSource_ = std::move(source);
+}
+
+void Desktop::OnWindowFocused(platform::FocusedWindow window) {
+  if (!shutDown_) follower_.OnFocus(std::move(window), std::chrono::steady_clock::now());
+}
+
+void Desktop::ReloadFocusRules() {
+  const auto file = storage::FocusRulesFile(core_.setup().user.configFolder);
+  const storage::LoadedFocusRules loaded = storage::LoadFocusRules(file);
+  if (!loaded.readError.empty()) {
+    rulesProblem_ = loaded.readError + "; the rules in force are kept";
+  } else if (!loaded.parsed.errors.empty()) {
+    const auto& e = loaded.parsed.errors.front();
+    rulesProblem_ = file.string() + ":" + std::to_string(e.line) + ": " + e.message +
+                    "; the rules in force are kept";
+  } else {
+    rulesProblem_.clear();
+    // The folder's other files change too; the same rules again must not undo a profile the
+    // user chose by hand since.
+    if (!(loaded.parsed.rules == follower_.rules())) {
+      follower_.SetRules(loaded.parsed.rules, std::chrono::steady_clock::now());
+      if (dark_ && !loaded.parsed.rules.darkWhenLocked) RestoreSavedLighting();
+      if (locked_ && !dark_ && loaded.parsed.rules.darkWhenLocked) DarkenLighting();
+    }
+  }
+  FollowerStatusChanged();
+}
+
+void Desktop::OnSessionLocked(bool locked) {
+  if (shutDown_ || locked == locked_) return;
+  locked_ = locked;
+  if (locked) {
+    if (follower_.rules().darkWhenLocked) DarkenLighting();
+  } else {
+    RestoreSavedLighting();
+  }
+  FollowerStatusChanged();
+}
+
+void Desktop::DarkenLighting() {
+  const int profile = state_.activeProfile.load();
+  if (!model::IsProfile(profile) || state_.reportedConnection.load() != 1 || dark_) return;
+  auto brightness = std::make_shared<std::optional<std::uint8_t>>();
+  RunRead([profile, brightness] { *brightness = ReadBrightness(profile); },
+          [this, profile, brightness] {
+            // Unlocked while the read was under way, or already dark: nothing to do.
+            if (!locked_ || dark_ || !*brightness || **brightness == 0) return;
+            const auto preferences = core_.setup().user.PreferencesFile();
+            // What is not kept cannot come back: no dark without it.
+            if (!StoreSavedBrightness(preferences, SavedBrightness{profile, **brightness})) return;
+            dark_ = true;
+            const std::array<std::uint8_t, 1> off{0};
+            worker_.Write({ParameterWrite(
+                model::ParameterOffset(profile, model::field::kBrightness), off)});
+            FollowerStatusChanged();
+          });
+}
+
+void Desktop::RestoreSavedLighting() {
+  const auto preferences = core_.setup().user.PreferencesFile();
+  const auto saved = LoadSavedBrightness(preferences);
+  if (!saved) {
+    dark_ = false;
+    return;
+  }
+  if (state_.reportedConnection.load() != 1) return;  // again when the keyboard is found
+  auto written = std::make_shared<bool>(false);
+  RunRead([saved, written] { *written = WriteBrightness(saved->profile, saved->brightness); },
+          [this, preferences, written] {
+            if (!*written) return;  // kept in the settings: tried again at the next start
+            StoreSavedBrightness(preferences, std::nullopt);
+            dark_ = false;
+            FollowerStatusChanged();
+          });
+}
+
+std::string Desktop::FollowHoldReason() const {
+  if (shutDown_) return "the program is ending";
+  if (dark_) return "the session is locked";
+  if (state_.reportedConnection.load() != 1) return "no keyboard";
+  if (state_.pendingChanges) return "key edits are not applied yet";
+  if (busy_ || readsUnderWay_ > 0) return "the keyboard is busy";
+  if (core_.window().state().keyEditorOpen || (dialogOpen_ && dialogOpen_())) {
+    return "an editor is open";
+  }
+  return {};
+}
+
+void Desktop::FollowerStatusChanged() {
+  const FocusFollowerStatus& s = follower_.status();
+  std::string line = s.why;
+  if (!rulesProblem_.empty()) line = rulesProblem_ + (line.empty() ? "" : "; " + line);
+  tray_.SetFollowText(follower_.rules().rules.empty() && rulesProblem_.empty() ? "" : line);
+  WriteFollowStatus(application_.runtimeDirectory(), s, rulesProblem_,
+                    SessionLightsStatus{locked_, dark_});
+  // A switch held back while a hold lasts is tried again a second later, as well as at once
+  // when device work ends.
+  if (s.why.rfind("waiting", 0) == 0) view_.StartTimer(kTimerFocusDebounce, 1000);
 }
 
 bool Desktop::RunOnWorker(std::function<void()> job, std::function<void()> done) {
@@ -571,6 +705,8 @@ void Desktop::OnProfileChanged() {
         if (*kept) applyAllProfiles_ = true;
         window().OnWorkingProfileLoaded();
         if (*kept) PostSelf([this] { WhenIdle([this] { OfferKeptEdits(); }); });
+        // Dark when the program ended while the session was locked: put back now.
+        if (!locked_) RestoreSavedLighting();
       });
 }
 
@@ -603,6 +739,7 @@ void Desktop::ShutdownSequence() {
   view_.ShowWindow(false);
   view_.CloseOpenDialogs();
   application_.ReleaseInstance();
+  RemoveFollowStatus(application_.runtimeDirectory());
   tray_.Remove();
   core_.apply().SetPendingChanges(false);
   // A running apply or rebuild ends after the exchange under way (the link's gate is closed);

@@ -20,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/follow/focus_follower.h"
 #include "app/window/busy_animation.h"
 #include "app/link/device_worker.h"
 #include "app/base/main_window_port.h"
@@ -29,11 +30,15 @@
 #include "app/base/view.h"
 #include "app/window/window_core.h"
 #include "model/text_lookup.h"
+#include "platform/focus_source.h"
 #include "storage/user_data_files.h"
 
 namespace keysmith::app {
 
 class AppState;
+
+// The one-shot timer of the focus debounce.
+inline constexpr int kTimerFocusDebounce = 1060;
 
 struct DesktopSetup {
   StartupPaths paths;
@@ -106,6 +111,22 @@ class Desktop {
   // for a thread that waits for the window. Runs once.
   void Shutdown();
 
+  // ---- profiles that follow the window in front ----
+  // The focus source chosen at start, or nothing with the reason there is none (the status
+  // says so; nothing is guessed). Its events reach OnWindowFocused on the UI thread. The rules
+  // are read from the settings folder.
+  void StartFocusFollowing(std::unique_ptr<platform::FocusSource> source,
+                           std::string noSourceReason);
+  void OnWindowFocused(platform::FocusedWindow window);
+  // The rules file changed: new rules take over; a damaged file keeps the rules in force.
+  void ReloadFocusRules();
+  // Asked before a switch: whether an editor dialog of the Qt layer is open.
+  void SetDialogOpenQuery(std::function<bool()> query) { dialogOpen_ = std::move(query); }
+  const FocusFollower& follower() const { return follower_; }
+  // The session was locked (or its screen saver started) or unlocked: with "locked dark" in
+  // the rules file the lighting goes dark and comes back as it was.
+  void OnSessionLocked(bool locked);
+
   // ---- state ----
   bool busy() const { return busy_; }
   // Not busy, nothing queued on the device worker and no read's result waiting to be taken.
@@ -162,6 +183,13 @@ class Desktop {
   // Posts `task` to the UI thread; it does not run once the desktop is gone.
   void PostSelf(std::function<void()> task);
 
+  // Why the follower may not switch profiles now; empty when it may.
+  std::string FollowHoldReason() const;
+  void FollowerStatusChanged();
+  void DarkenLighting();
+  // Puts back the brightness kept in the settings when the lighting went dark, if any.
+  void RestoreSavedLighting();
+
   AppState& state_;
   View& view_;
   const model::TextLookup& texts_;
@@ -188,6 +216,13 @@ class Desktop {
   bool exitQuestionOnScreen_ = false;
   bool completing_ = false;  // a job's completion runs
   bool chained_ = false;     // ... and started the next job
+  FocusFollower follower_;
+  std::function<bool()> dialogOpen_;
+  std::string rulesProblem_;  // the rules file is damaged: what the status says
+  bool locked_ = false;       // the session is locked
+  bool dark_ = false;         // the lighting is dark for it (the brightness kept in the settings)
+  // Last so it stops (its thread joined) before anything its events reach goes away.
+  std::unique_ptr<platform::FocusSource> focusSource_;
 };
 
 }  // namespace keysmith::app

@@ -28,6 +28,7 @@ class TrayHost {
   // A short message from the icon (a balloon or a desktop notification), for what the program
   // has to say while its window is hidden.
   virtual void ShowTrayMessage(std::string_view /*title*/, std::string_view /*text*/) {}
+  virtual void SetTrayTip(std::string_view) {}
 };
 
 enum class TrayClick { left, right, leftDouble };
@@ -59,6 +60,10 @@ class TrayState {
   // The command a click sends to the window: the default item on a double click, else none (0).
   int CommandOfClick(TrayClick click) const;
 
+  // A second line of the tip: the active profile and the rule that chose it (empty: none).
+  void SetFollowText(std::string text);
+  std::string Tip() const;
+
   bool added() const { return added_; }
   int shownIcon() const { return shown_; }
   int normalIcon() const { return normal_; }
@@ -72,6 +77,7 @@ class TrayState {
   bool removed_ = false;
   int shown_ = 0;
   int normal_ = 0;
+  std::string followText_;
 };
 
 }  // namespace keysmith::app
