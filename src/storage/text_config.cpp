@@ -731,9 +731,11 @@ class Parser {
       const TextMacro& m = out_.file.macros[model::kMaxMacros];
       out_.errors.push_back({m.at, "more than 100 macros (the keyboard holds at most 100)"});
     }
-    for (const auto& [at, id] : macroUses_) {
+    for (const auto& use : macroUses_) {
+      const auto& [at, id] = use;
+      const auto wanted = id;  // a plain copy: lambdas may not capture structured bindings in C++20
       const bool found = std::any_of(out_.file.macros.begin(), out_.file.macros.end(),
-                                     [&](const TextMacro& m) { return m.record.id == id; });
+                                     [&](const TextMacro& m) { return m.record.id == wanted; });
       if (!found)
         out_.errors.push_back({at, "macro:" + std::to_string(id) + " names no macro of this file"});
     }

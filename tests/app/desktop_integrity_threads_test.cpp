@@ -90,10 +90,11 @@ TEST_F(DesktopIntegrityTest, ARestoreThatCannotStoreTheWorkingProfileChangesNoth
   view.onMessage = [&](const std::string& key) { shown += key + ";"; };
   view.menuChoice = cmd::kMenuRestoreBackup;
   view.fileAnswers = {backup.string()};
+  view.ScriptAnswer("MAIN_RESTORE_CONFIRM", app::MessageAnswer::yes);
   desktop->OnCommand(cmd::kBackupMenu);
   ASSERT_TRUE(ui.RunUntil([&] { return !desktop->busy(); }));
   ASSERT_TRUE(Settle());
-  EXPECT_EQ(shown, std::string(kWorkingProfileNotStoredKey) + ";");
+  EXPECT_EQ(shown, "MAIN_RESTORE_CONFIRM;" + std::string(kWorkingProfileNotStoredKey) + ";");
   EXPECT_FALSE(Received(CommandCode::beginTransfer));
   EXPECT_EQ(Memory(), memory);
   EXPECT_TRUE(std::filesystem::is_directory(Working()));

@@ -163,6 +163,10 @@ TEST_F(DesktopTest, BackupAndRestoreAskForAFileAndTheRestoreRunsOffTheUiThread) 
                      step.keyboardRefuses ? std::optional<std::uint8_t>(0xFF) : std::nullopt);
     view.menuChoice = step.menu;
     view.fileAnswers = {step.file};
+    // The restore asks before it overwrites the keyboard; here the user says yes.
+    if (step.menu == cmd::kMenuRestoreBackup && step.file) {
+      view.ScriptAnswer("MAIN_RESTORE_CONFIRM", app::MessageAnswer::yes);
+    }
     desktop->OnCommand(cmd::kBackupMenu);
     EXPECT_EQ(desktop->busy(), step.menu == cmd::kMenuRestoreBackup && step.file.has_value());
     ASSERT_TRUE(ui.RunUntil([&] { return !desktop->busy(); }));
