@@ -46,7 +46,14 @@ class Desktop::Bridge final : public MainWindowPort {
 
   void SendProfileChanged() override { Post([](Desktop& d) { d.OnProfileChanged(); }); }
   void SendDeviceLost() override { Post([](Desktop& d) { d.OnDeviceLost(); }); }
-  void PostOpen() override { Post([](Desktop& d) { d.Open(); }); }
+  void PostOpen() override {
+    // Counted before it is posted, so an offer that runs first knows the window is coming.
+    ++desktop_.opensPosted_;
+    Post([](Desktop& d) {
+      --d.opensPosted_;
+      d.Open();
+    });
+  }
   void SendOpen() override { PostAndWait([](Desktop& d) { d.Open(); }); }
   void SendKill() override { PostAndWait([](Desktop& d) { d.Shutdown(); }); }
   void HideWindow() override { Post([](Desktop& d) { d.view_.ShowWindow(false); }); }
@@ -338,6 +345,10 @@ void Desktop::Open() {
   if (shutDown_) return;
   if (state_.reportedConnection.load() == 1) {
     view_.ShowWindow(true);
+    if (offerWhenShown_) {
+      offerWhenShown_ = false;
+      WhenIdle([this] { OfferKeptEdits(); });
+    }
     return;
   }
   view_.ShowMessageCaptioned("", "MAIN_NO_DEVICE_PROMPT",
@@ -583,6 +594,12 @@ void Desktop::SayLater(std::string_view textKey) {
 
 void Desktop::OfferKeptEdits() {
   if (shutDown_ || !state_.pendingChanges) return;
+  if (!view_.WindowShown() && (opensPosted_.load() > 0 || !state_.autoOpen.load())) {
+    // The first connection's window is on its way (its open is posted, or the monitor has not
+    // reported the connection yet): the question waits for the window.
+    offerWhenShown_ = true;
+    return;
+  }
   if (!view_.WindowShown()) {
     // Not a question out of nowhere: the tray says it, the Apply button waits in the window.
     tray_.ShowMessage("MAIN_PENDING_KEPT_TRAY");

@@ -216,6 +216,9 @@ class Desktop {
   bool exitQuestionOnScreen_ = false;
   bool completing_ = false;  // a job's completion runs
   bool chained_ = false;     // ... and started the next job
+  // Opens posted by the connection monitor that have not run yet (any thread increments).
+  std::atomic<int> opensPosted_{0};
+  bool offerWhenShown_ = false;  // kept edits are offered once the window opens
   FocusFollower follower_;
   std::function<bool()> dialogOpen_;
   std::string rulesProblem_;  // the rules file is damaged: what the status says
