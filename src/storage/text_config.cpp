@@ -199,24 +199,6 @@ std::optional<Colour> ParseHexColour(std::string_view text) {
                            static_cast<std::uint8_t>(rgb));
 }
 
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 std::optional<unsigned> Hex4(std::string_view s, std::size_t at) {
   if (at + 4 > s.size()) return std::nullopt;
   unsigned v = 0;
@@ -275,7 +257,7 @@ Unquoted Unquote(std::string_view s) {
           }
         }
         if (code >= 0xD800 && code < 0xE000) code = 0xFFFD;  // a lone surrogate
-        AppendUtf8(r.text, code);
+        model::AppendUtf8(r.text, code);
         break;
       }
       default:
