@@ -98,7 +98,12 @@ void SkinnedDialog::ApplyShape(const QImage& mask) {
   setMask(shape_->isEmpty() ? QRegion(-1, -1, 1, 1) : *shape_);
 }
 
+bool WindowsPlaceThemselves() {
+  return app::WindowsPlaceThemselves(QGuiApplication::platformName().toStdString());
+}
+
 void KeepOnScreen(QWidget& window) {
+  if (!WindowsPlaceThemselves()) return;
   const QRect frame = window.frameGeometry();
   const QScreen* screen = QGuiApplication::screenAt(frame.center());
   if (screen == nullptr) screen = window.screen();
@@ -154,6 +159,8 @@ void SkinnedDialog::mousePressEvent(QMouseEvent* event) {
     return;
   }
   event->accept();
+  // The window system moves the window (it follows the pointer until the button is let go);
+  // where it cannot, as on an X server without a window manager, the window moves itself.
   if (QWindow* handle = windowHandle(); handle && handle->startSystemMove()) return;
   dragOffset_ = event->globalPosition().toPoint() - frameGeometry().topLeft();
 }

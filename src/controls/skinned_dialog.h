@@ -77,8 +77,14 @@ class SkinnedDialog : public QDialog {
   std::optional<QPoint> dragOffset_;
 };
 
+// Whether this session's windowing system lets a window choose its position
+// (app::WindowsPlaceThemselves). Where it does not (Wayland), dialogs are placed by the compositor
+// over their transient parent and the program moves no window.
+bool WindowsPlaceThemselves();
+
 // Moves a top-level window inside the available area of the screen it is on (the screen less its
-// panels), the least distance that does it (app::FitInside).
+// panels), the least distance that does it (app::FitInside). Nothing where the compositor places
+// windows: it keeps them on screen itself.
 void KeepOnScreen(QWidget& window);
 
 // Sets the Tab order of the window's own controls (its direct children that take focus by Tab) to

@@ -115,7 +115,7 @@ DesktopApp::DesktopApp(app::AppState& state, DesktopPaths paths)
   view_->SetDialogCloser([this] {
     if (editors_) editors_->CloseAll();
   });
-  view_->SetTrayAvailable([] { return QtTray::Available(); });
+  view_->SetTrayAvailable([this] { return tray_->Available(); });
   view_->SetAboutBoxFactory([this, site](QWidget* parent) -> QWidget* {
     return new AboutBox(*texts_, site, parent);
   });

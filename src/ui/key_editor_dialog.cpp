@@ -223,6 +223,8 @@ int KeyEditorDialog::Run(const app::KeyEditorRequest& request, const QRect& butt
 }
 
 void KeyEditorDialog::Place(const QRect& button) {
+  // The compositor puts the editor over the main window, its transient parent.
+  if (!controls::WindowsPlaceThemselves()) return;
   const QScreen* screen = QGuiApplication::screenAt(button.center());
   if (screen == nullptr) screen = QGuiApplication::primaryScreen();
   if (screen == nullptr) return;

@@ -9,7 +9,7 @@
 // written at each exchange, so keysmithctl --simulate=STATE_FILE talks to the same keyboard);
 // --variant chooses the emulated keyboard's model when it starts fresh.
 // With --simulate, KEYSMITH_EMU_FAULTS gives the emulated keyboard faults, as for keysmithctl
-// (docs/emulator.md).
+// (docs/emulator.md), and the signals SIGUSR1 and SIGUSR2 unplug it and plug it back in.
 #include <QApplication>
 #include <QSocketNotifier>
 #ifndef QT_NO_SESSIONMANAGER
@@ -105,6 +105,14 @@ class Simulation {
     keyboard_->UseFaultPlan(faults_);
     keyboard_->Register();
   }
+  // The cable, for tests from outside the process (SIGUSR1 and SIGUSR2).
+  void Plug(bool in) {
+    if (in) {
+      keyboard_->Replug();
+    } else {
+      keyboard_->Unplug();
+    }
+  }
   // Every change is in the state file when its exchange returns (other processes using the file
   // see it at once); what is left at the end is a file that does not exist yet, and to say when
   // an exchange failed on the file.
@@ -124,27 +132,36 @@ class Simulation {
 
 // The end of the desktop session (SIGTERM, SIGHUP) or a terminal's Ctrl+C ends the program as a
 // KILL request does: without a question, and key edits still pending are kept for the next
-// start. The handler only writes a byte; the program ends from its event loop.
-int endSignalSockets[2] = {-1, -1};
+// start. With --simulate, SIGUSR1 and SIGUSR2 pull the emulated keyboard's cable and put it back
+// (the tests from outside unplug it so). The handler only writes the signal's number; the
+// program acts on it from its event loop.
+int signalSockets[2] = {-1, -1};
 
-void OnEndSignal(int) {
-  const char byte = 1;
-  [[maybe_unused]] const ssize_t written = ::write(endSignalSockets[1], &byte, 1);
+void OnSignal(int signal) {
+  const char byte = static_cast<char>(signal);
+  [[maybe_unused]] const ssize_t written = ::write(signalSockets[1], &byte, 1);
 }
 
-void EndOnSignals(keysmith::ui::DesktopApp& desktop) {
-  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, endSignalSockets) != 0) return;
-  auto* notifier = new QSocketNotifier(endSignalSockets[0], QSocketNotifier::Read, &desktop);
-  QObject::connect(notifier, &QSocketNotifier::activated, &desktop, [&desktop] {
+void HandleSignals(keysmith::ui::DesktopApp& desktop, Simulation* simulation) {
+  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalSockets) != 0) return;
+  auto* notifier = new QSocketNotifier(signalSockets[0], QSocketNotifier::Read, &desktop);
+  QObject::connect(notifier, &QSocketNotifier::activated, &desktop, [&desktop, simulation] {
     char byte = 0;
-    [[maybe_unused]] const ssize_t got = ::read(endSignalSockets[0], &byte, 1);
+    if (::read(signalSockets[0], &byte, 1) != 1) return;
+    if (simulation && (byte == SIGUSR1 || byte == SIGUSR2)) {
+      simulation->Plug(byte == SIGUSR2);
+      return;
+    }
     desktop.desktop().Shutdown();
   });
   struct sigaction action {};
-  action.sa_handler = OnEndSignal;
+  action.sa_handler = OnSignal;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
   for (int signal : {SIGTERM, SIGHUP, SIGINT}) ::sigaction(signal, &action, nullptr);
+  if (simulation) {
+    for (int signal : {SIGUSR1, SIGUSR2}) ::sigaction(signal, &action, nullptr);
+  }
 }
 
 }  // namespace
@@ -200,7 +217,7 @@ int main(int argc, char** argv) {
     QObject::connect(
         &desktop, &keysmith::ui::DesktopApp::finished, &application,
         [] { QApplication::exit(0); }, Qt::QueuedConnection);
-    EndOnSignals(desktop);
+    HandleSignals(desktop, simulation ? &*simulation : nullptr);
 #ifndef QT_NO_SESSIONMANAGER
     // The session manager may end the session without a signal: what is pending is kept when
     // it asks the programs to save their data.

@@ -223,8 +223,10 @@ void QtView::ShowWindow(bool visible) {
     dialog_.activateWindow();
     RaiseDialogsAbove(dialog_);
   } else if (trayAvailable_ && !trayAvailable_()) {
-    // Without a notification area a hidden window could never be found again.
-    dialog_.showMinimized();
+    // Without a notification area a hidden window could never be found again, and on Wayland a
+    // minimised one may have no way back either: the window stays as it is, a normal window in
+    // the task list (a second start also brings it forward).
+    return;
   } else {
     dialog_.hide();
   }

@@ -1,7 +1,13 @@
 #include "ui/tray_icon.h"
 
 #include <QAction>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusServiceWatcher>
+#include <QDBusVariant>
 #include <QFile>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QPixmap>
 #include <string>
@@ -61,44 +67,104 @@ QIcon TrayIconPicture(int icon, const std::filesystem::path& skinFolder) {
   return drawn;
 }
 
+namespace {
+
+const QString kWatcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
+const QString kWatcherPath = QStringLiteral("/StatusNotifierWatcher");
+
+}  // namespace
+
+bool StatusNotifierHostRegistered() {
+  QDBusConnection bus = QDBusConnection::sessionBus();
+  if (!bus.isConnected() || !bus.interface()->isServiceRegistered(kWatcherService)) return false;
+  QDBusMessage get = QDBusMessage::createMethodCall(
+      kWatcherService, kWatcherPath, QStringLiteral("org.freedesktop.DBus.Properties"),
+      QStringLiteral("Get"));
+  get << kWatcherService << QStringLiteral("IsStatusNotifierHostRegistered");
+  // A watcher that hangs must not hold up the start for D-Bus's 25 s.
+  const QDBusMessage reply = bus.call(get, QDBus::Block, 2000);
+  if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return false;
+  return qvariant_cast<QDBusVariant>(reply.arguments().first()).variant().toBool();
+}
+
 QtTray::QtTray(std::filesystem::path skinFolder, QObject* parent)
     : QObject(parent), skinFolder_(std::move(skinFolder)), menu_(std::make_unique<QMenu>()) {
   connect(menu_.get(), &QMenu::aboutToShow, this, [this] { PrepareMenu(); });
-  connect(&tray_, &QSystemTrayIcon::activated, this, &QtTray::OnActivated);
-  tray_.setContextMenu(menu_.get());
+  if (StatusNotifierHostRegistered()) {
+    MakeIcon(true);
+    return;
+  }
+  if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+    MakeIcon(false);
+    return;
+  }
+  // No tray yet: the program is reachable through its window, and moves into a tray that
+  // appears (a desktop that starts its panel after its autostart programs, a user who turns the
+  // AppIndicator extension on).
+  QDBusConnection bus = QDBusConnection::sessionBus();
+  if (!bus.isConnected()) return;
+  auto* watcher = new QDBusServiceWatcher(kWatcherService, bus,
+                                          QDBusServiceWatcher::WatchForRegistration, this);
+  connect(watcher, &QDBusServiceWatcher::serviceRegistered, this,
+          &QtTray::OnStatusNotifierHostChanged);
+  bus.connect(kWatcherService, kWatcherPath, kWatcherService,
+              QStringLiteral("StatusNotifierHostRegistered"), this,
+              SLOT(OnStatusNotifierHostChanged()));
 }
 
 QtTray::~QtTray() { RemoveTrayIcon(); }
 
-bool QtTray::Available() { return QSystemTrayIcon::isSystemTrayAvailable(); }
+void QtTray::MakeIcon(bool statusNotifier) {
+  statusNotifier_ = statusNotifier;
+  tray_ = std::make_unique<QSystemTrayIcon>();
+  connect(tray_.get(), &QSystemTrayIcon::activated, this, &QtTray::OnActivated);
+  tray_->setContextMenu(menu_.get());
+  if (!shown_) return;
+  tray_->setIcon(TrayIconPicture(icon_, skinFolder_));
+  tray_->setToolTip(tip_);
+  tray_->show();
+}
+
+void QtTray::OnStatusNotifierHostChanged() {
+  if (tray_ || !StatusNotifierHostRegistered()) return;
+  MakeIcon(true);
+}
+
+bool QtTray::Available() const {
+  if (!tray_) return false;
+  return statusNotifier_ || QSystemTrayIcon::isSystemTrayAvailable();
+}
 
 void QtTray::AddTrayIcon(int icon, std::string_view tip) {
   icon_ = icon;
-  tray_.setIcon(TrayIconPicture(icon, skinFolder_));
   // A notification area shows at most 127 characters of a tip.
-  tray_.setToolTip(controls::ToQString(tip).left(127));
+  tip_ = controls::ToQString(tip).left(127);
   PrepareMenu();
-  tray_.show();
   shown_ = true;
+  if (!tray_) return;
+  tray_->setIcon(TrayIconPicture(icon, skinFolder_));
+  tray_->setToolTip(tip_);
+  tray_->show();
 }
 
 void QtTray::SetTrayTip(std::string_view tip) {
-  tray_.setToolTip(controls::ToQString(tip).left(127));
+  tip_ = controls::ToQString(tip).left(127);
+  if (tray_) tray_->setToolTip(tip_);
 }
 
 void QtTray::SetTrayIcon(int icon) {
   icon_ = icon;
-  tray_.setIcon(TrayIconPicture(icon, skinFolder_));
+  if (tray_) tray_->setIcon(TrayIconPicture(icon, skinFolder_));
 }
 
 void QtTray::RemoveTrayIcon() {
-  tray_.hide();
+  if (tray_) tray_->hide();
   shown_ = false;
 }
 
 void QtTray::ShowTrayMessage(std::string_view title, std::string_view text) {
   lastMessage_ = controls::ToQString(text);
-  if (shown_) tray_.showMessage(controls::ToQString(title), lastMessage_, tray_.icon());
+  if (shown_ && tray_) tray_->showMessage(controls::ToQString(title), lastMessage_, tray_->icon());
 }
 
 QMenu& QtTray::PrepareMenu() {
@@ -129,7 +195,10 @@ void QtTray::OnActivated(QSystemTrayIcon::ActivationReason reason) {
   if (!callbacks_.click) return;
   switch (reason) {
     case QSystemTrayIcon::DoubleClick: callbacks_.click(app::TrayClick::leftDouble); break;
-    case QSystemTrayIcon::Trigger: callbacks_.click(app::TrayClick::left); break;
+    // A StatusNotifierItem tray has no double click: its click (Activate) is what opens.
+    case QSystemTrayIcon::Trigger:
+      callbacks_.click(statusNotifier_ ? app::TrayClick::activate : app::TrayClick::left);
+      break;
     default: break;  // the context menu is shown by Qt itself
   }
 }

@@ -3,10 +3,18 @@
 // connected, indicator), the tip, and the menu whose items the tray state gives each time before
 // it shows, the first one the default (bold). Clicks go back to the tray state, which decides
 // what they do. Qt's tray docks the icon again by itself when the notification area restarts.
+//
+// Two kinds of notification area: the StatusNotifierItem protocol over D-Bus (KDE Plasma, GNOME's
+// AppIndicator extension, every Wayland desktop with a tray) and the XEmbed tray of X11. Qt picks
+// one when the first tray icon is made and never looks again, so the icon is made only once the
+// kind is known: at once when a StatusNotifierItem host is registered or the session is X11 (Qt
+// itself docks the icon in an XEmbed tray that appears later); otherwise (a Wayland session
+// without a tray) when a StatusNotifierItem host registers later.
 
 #include <QIcon>
 #include <QMenu>
 #include <QObject>
+#include <QString>
 #include <QSystemTrayIcon>
 #include <filesystem>
 #include <functional>
@@ -22,6 +30,10 @@ namespace keysmith::ui {
 // "tray_connected.png" or "tray_indicator.png", else a small keyboard drawn in the icon's colour
 // (grey, green, amber).
 QIcon TrayIconPicture(int icon, const std::filesystem::path& skinFolder);
+
+// Whether a StatusNotifierItem host (a tray that shows items) is registered with the session
+// bus's StatusNotifierWatcher: the question Qt asks once to choose the kind of its tray icons.
+bool StatusNotifierHostRegistered();
 
 struct TrayCallbacks {
   std::function<std::vector<app::MenuItem>()> menuItems;
@@ -51,16 +63,26 @@ class QtTray final : public QObject, public app::TrayHost {
   int icon() const { return icon_; }
   // Fills the menu as it is about to show (tests look at it without a notification area).
   QMenu& PrepareMenu();
-  QSystemTrayIcon& tray() { return tray_; }
-  // Whether the desktop has a notification area at all.
-  static bool Available();
+  // Whether the desktop shows the icon in a notification area (else the program's window is the
+  // only way to it).
+  bool Available() const;
+  // Whether the icon is a StatusNotifierItem (false: XEmbed, or no icon yet).
+  bool statusNotifier() const { return statusNotifier_; }
+  // What the notification area reports of a click (Qt's tray calls this).
+  void OnActivated(QSystemTrayIcon::ActivationReason reason);
+
+ private slots:
+  // A StatusNotifierWatcher appeared on the session bus, or a host registered with it.
+  void OnStatusNotifierHostChanged();
 
  private:
-  void OnActivated(QSystemTrayIcon::ActivationReason reason);
+  void MakeIcon(bool statusNotifier);
 
   std::filesystem::path skinFolder_;
   TrayCallbacks callbacks_;
-  QSystemTrayIcon tray_;
+  std::unique_ptr<QSystemTrayIcon> tray_;
+  bool statusNotifier_ = false;
+  QString tip_;
   std::unique_ptr<QMenu> menu_;
   bool shown_ = false;
   int icon_ = 0;

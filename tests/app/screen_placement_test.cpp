@@ -14,6 +14,19 @@ constexpr ScreenRect kLaptop{0, 24, 1366, 744};
 // The same screen at scale 2, in the logical pixels the program sees.
 constexpr ScreenRect kLaptopScale2{0, 12, 683, 372};
 
+TEST(ScreenPlacement, OnlyWaylandPlacesWindowsForThem) {
+  const struct {
+    const char* platform;
+    bool placesItself;
+  } cases[] = {
+      {"xcb", true},      {"offscreen", true},    {"minimal", true},
+      {"wayland", false}, {"wayland-egl", false}, {"wayland-brcm", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(app::WindowsPlaceThemselves(c.platform), c.placesItself) << c.platform;
+  }
+}
+
 TEST(ScreenPlacement, WindowsArePutInsideTheAvailableArea) {
   struct Case {
     const char* what;

@@ -87,6 +87,7 @@ TEST(TrayState, MenuHasTheThreeLanguageItemsAndOnlyADoubleClickOpens) {
   EXPECT_EQ(tray.MenuItems()[0].text, "Abrir");
 
   EXPECT_EQ(tray.CommandOfClick(TrayClick::leftDouble), kTrayOpen);
+  EXPECT_EQ(tray.CommandOfClick(TrayClick::activate), kTrayOpen);
   EXPECT_EQ(tray.CommandOfClick(TrayClick::left), 0);
   EXPECT_EQ(tray.CommandOfClick(TrayClick::right), 0);
 }

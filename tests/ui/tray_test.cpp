@@ -27,15 +27,15 @@ TEST_F(TrayTest, MenuHasTheThreeLanguageItemsWithTheFirstBold) {
 }
 
 TEST_F(TrayTest, SingleClickDoesNothingDoubleClickAndOpenItemShowTheWindow) {
-  QSystemTrayIcon& icon = desktop->tray().tray();
+  ui::QtTray& icon = desktop->tray();
   for (auto reason : {QSystemTrayIcon::DoubleClick, QSystemTrayIcon::Context}) {
     desktop->view().ShowWindow(false);
     dialog().hide();
-    emit icon.activated(QSystemTrayIcon::Trigger);
+    icon.OnActivated(QSystemTrayIcon::Trigger);
     QTest::qWait(20);
     EXPECT_FALSE(dialog().isVisible()) << "a single click opened the window";
     if (reason == QSystemTrayIcon::DoubleClick) {
-      emit icon.activated(reason);
+      icon.OnActivated(reason);
     } else {
       desktop->tray().PrepareMenu().actions()[0]->trigger();
     }
@@ -61,12 +61,18 @@ TEST_F(TrayTest, CancelHidesAndKeepsTheTrayIcon) {
   EXPECT_FALSE(desktop->desktop().shutDown());
 }
 
-// Without a notification area a hidden window could never be found again: it is minimised.
-TEST_F(TrayTest, WithoutANotificationAreaCancelMinimisesInsteadOfHiding) {
+// Without a notification area a hidden window could never be found again, nor on Wayland a
+// minimised one: Cancel and OK leave it a normal window in the task list. A window the user
+// minimised comes back by Open (a second start).
+TEST_F(TrayTest, WithoutANotificationAreaTheWindowStaysInTheTaskList) {
   desktop->view().SetTrayAvailable([] { return false; });
-  QTest::mouseClick(Control(app::cmd::kCancel), Qt::LeftButton);
-  EXPECT_TRUE(WaitUntil([this] { return dialog().isMinimized(); }));
-  EXPECT_TRUE(dialog().isVisible());
+  for (app::ControlId button : {app::cmd::kCancel, app::cmd::kOk}) {
+    QTest::mouseClick(Control(button), Qt::LeftButton);
+    QTest::qWait(50);
+    EXPECT_TRUE(dialog().isVisible()) << button;
+    EXPECT_FALSE(dialog().isMinimized()) << button;
+  }
+  dialog().showMinimized();
   desktop->desktop().Open();
   EXPECT_TRUE(WaitUntil([this] { return !dialog().isMinimized() && dialog().isVisible(); }));
 }

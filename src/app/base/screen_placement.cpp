@@ -15,6 +15,11 @@ int FitSpan(int start, int size, int areaStart, int areaSize) {
 
 }  // namespace
 
+bool WindowsPlaceThemselves(std::string_view platformName) {
+  // Qt's Wayland plugins are "wayland" and its variants ("wayland-egl", "wayland-brcm").
+  return !platformName.starts_with("wayland");
+}
+
 ScreenRect FitInside(ScreenRect window, ScreenRect area) {
   window.x = FitSpan(window.x, window.width, area.x, area.width);
   window.y = FitSpan(window.y, window.height, area.y, area.height);

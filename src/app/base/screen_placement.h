@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <span>
+#include <string_view>
 #include <vector>
 
 namespace keysmith::app {
@@ -22,6 +23,13 @@ struct ScreenRect {
 // than the area, its top (or left) edge goes to the area's: the window's top row, where it is
 // dragged from, and its first controls stay reachable.
 ScreenRect FitInside(ScreenRect window, ScreenRect area);
+
+// Whether a window may put itself at a position on the windowing system that Qt names
+// `platformName`. A Wayland compositor places every window itself and ignores a position the
+// window asks for: there a dialog is placed by its transient parent (the compositor puts it over
+// the window that opened it) and the program does not try to move it. X11 and the headless
+// platforms take the position they are given.
+bool WindowsPlaceThemselves(std::string_view platformName);
 
 // A window of this size centred in `area` (and fitted inside it).
 ScreenRect CentreIn(int width, int height, ScreenRect area);

@@ -69,7 +69,7 @@ std::vector<MenuItem> TrayState::MenuItems() const {
 }
 
 int TrayState::CommandOfClick(TrayClick click) const {
-  return click == TrayClick::leftDouble ? kTrayOpen : 0;
+  return click == TrayClick::leftDouble || click == TrayClick::activate ? kTrayOpen : 0;
 }
 
 }  // namespace keysmith::app

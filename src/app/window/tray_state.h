@@ -31,7 +31,9 @@ class TrayHost {
   virtual void SetTrayTip(std::string_view) {}
 };
 
-enum class TrayClick { left, right, leftDouble };
+// A click on the icon. `activate` is the click of a StatusNotifierItem tray (the item's Activate
+// method), which has no double click; an XEmbed tray reports single and double clicks.
+enum class TrayClick { left, right, leftDouble, activate };
 
 class TrayState {
  public:
@@ -57,7 +59,8 @@ class TrayState {
 
   // The menu's items in order, texts from the current language; the first is the default item.
   std::vector<MenuItem> MenuItems() const;
-  // The command a click sends to the window: the default item on a double click, else none (0).
+  // The command a click sends to the window: the default item on a double click or an activation,
+  // else none (0).
   int CommandOfClick(TrayClick click) const;
 
   // A second line of the tip: the active profile and the rule that chose it (empty: none).
