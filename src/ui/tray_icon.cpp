@@ -193,14 +193,20 @@ QMenu& QtTray::PrepareMenu() {
 
 void QtTray::OnActivated(QSystemTrayIcon::ActivationReason reason) {
   if (!callbacks_.click) return;
+  app::TrayClick click;
   switch (reason) {
-    case QSystemTrayIcon::DoubleClick: callbacks_.click(app::TrayClick::leftDouble); break;
+    case QSystemTrayIcon::DoubleClick: click = app::TrayClick::leftDouble; break;
     // A StatusNotifierItem tray has no double click: its click (Activate) is what opens.
     case QSystemTrayIcon::Trigger:
-      callbacks_.click(statusNotifier_ ? app::TrayClick::activate : app::TrayClick::left);
+      click = statusNotifier_ ? app::TrayClick::activate : app::TrayClick::left;
       break;
-    default: break;  // the context menu is shown by Qt itself
+    default: return;  // the context menu is shown by Qt itself
   }
+  // The click runs after the notification area's call has returned: Open without a keyboard
+  // asks in a message box, and a D-Bus Activate held until the box is closed runs into the
+  // tray's time-out.
+  QMetaObject::invokeMethod(
+      this, [this, click] { callbacks_.click(click); }, Qt::QueuedConnection);
 }
 
 }  // namespace keysmith::ui

@@ -1,0 +1,82 @@
+# A private headless Wayland session (sway) for scripts that run the desktop program from outside
+# (sourced by tests/wayland/desktop_sway.sh, tests/tray/sni_tray.sh and bench/desktop.sh):
+#   swaysession_start NAME [WIDTHxHEIGHT] [SCALE]
+#       a scratch folder ($scratch, /tmp/NAME-XXXXXX), a trap that stops every process in $pids
+#       and removes the scratch folder, sway with one headless output, and private HOME and XDG
+#       folders. sway refuses to run as root: when the script runs as root, sway and every
+#       client run as nobody; $as_user is the command prefix for that (empty otherwise) and the
+#       scratch folders belong to that user. Exports SWAYSOCK, WAYLAND_DISPLAY, XDG_RUNTIME_DIR
+#       (the compositor's, which the clients share), QT_QPA_PLATFORM=wayland. False when sway
+#       does not come up.
+#   swaysession_poll CMD...       runs CMD every 0.05 s until it succeeds or a 30 s guard passes
+#   sway_window NAME              the sway tree's node id of the mapped window titled NAME
+#   sway_rect ID                  "x y width height" of the node ID's window, in layout pixels
+
+swaysession_poll() {
+  local _
+  for _ in $(seq 600); do "$@" >/dev/null 2>&1 && return 0; sleep 0.05; done
+  return 1
+}
+
+swaysession_cleanup() {
+  local p
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$scratch"
+}
+
+swaysession_start() {
+  local size=${2:-1600x1000} scale=${3:-1}
+  scratch=$(mktemp -d "/tmp/$1-XXXXXX")
+  pids=()
+  as_user=()
+  trap swaysession_cleanup EXIT
+  chmod 755 "$scratch"
+  mkdir -p "$scratch/run" "$scratch/home" "$scratch/data" "$scratch/config"
+  if [ "$(id -u)" -eq 0 ]; then
+    as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+    chown nobody:nogroup "$scratch/run" "$scratch/home" "$scratch/data" "$scratch/config"
+  fi
+  chmod 700 "$scratch/run"
+  printf 'output HEADLESS-1 resolution %s scale %s\nxwayland disable\ndefault_border none\n' \
+    "$size" "$scale" >"$scratch/sway.conf"
+  chmod 644 "$scratch/sway.conf"
+  export HOME=$scratch/home XDG_RUNTIME_DIR=$scratch/run XDG_DATA_HOME=$scratch/data \
+         XDG_CONFIG_HOME=$scratch/config LANG=en_US.UTF-8 LC_ALL= LC_MESSAGES= \
+         WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1
+  unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM DBUS_SESSION_BUS_ADDRESS SWAYSOCK
+  (cd "$scratch" && exec "${as_user[@]}" sway -c "$scratch/sway.conf") >"$scratch/sway.log" 2>&1 &
+  pids+=($!)
+  swaysession_poll _swaysession_sock || return 1
+  SWAYSOCK=$(_swaysession_sock)
+  WAYLAND_DISPLAY=$(cd "$scratch/run" && ls wayland-* | grep -v lock | head -1)
+  export SWAYSOCK WAYLAND_DISPLAY QT_QPA_PLATFORM=wayland
+}
+
+_swaysession_sock() { ls "$scratch"/run/sway-ipc.*.sock 2>/dev/null | head -1 | grep .; }
+
+sway_window() {
+  swaymsg -t get_tree | /usr/bin/python3 -c '
+import json, sys
+def walk(n):
+    yield n
+    for c in n.get("nodes", []) + n.get("floating_nodes", []):
+        yield from walk(c)
+for n in walk(json.load(sys.stdin)):
+    if n.get("name") == sys.argv[1] and n.get("pid"):
+        print(n["id"]); break
+' "$1" | grep .
+}
+
+sway_rect() {
+  swaymsg -t get_tree | /usr/bin/python3 -c '
+import json, sys
+def walk(n):
+    yield n
+    for c in n.get("nodes", []) + n.get("floating_nodes", []):
+        yield from walk(c)
+for n in walk(json.load(sys.stdin)):
+    if n["id"] == int(sys.argv[1]):
+        r = n["rect"]; print(r["x"], r["y"], r["width"], r["height"]); break
+' "$1" | grep .
+}
