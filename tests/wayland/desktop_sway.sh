@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# The desktop program on a Wayland compositor (a headless sway), checked from outside:
+#   tests/wayland/desktop_sway.sh KEYSMITH_BINARY [SCREENSHOT_DIR]
+# `keysmith --simulate` through Qt's Wayland plugin: the window maps when the keyboard is found,
+# a click on key A opens the key editor, a drag of the window's background moves the window (the
+# compositor moves it: a Wayland window cannot place itself), Cancel closes the editor and Close
+# ends the program. The pointer is sway's (swaymsg seat - cursor). With SCREENSHOT_DIR, grim
+# photographs the window and the key editor there. Exits 77 (skipped) when a tool or Qt's
+# Wayland plugin is missing.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+bin=$(readlink -f "${1:?usage: desktop_sway.sh KEYSMITH_BINARY [SCREENSHOT_DIR]}")
+shots=${2:-}
+for tool in sway swaymsg setpriv grim; do
+  command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
+done
+ls /usr/lib/*/qt6/plugins/platforms/libqwayland-generic.so >/dev/null 2>&1 ||
+  { echo "SKIP: Qt's Wayland plugin (qt6-wayland) is not installed"; exit 77; }
+
+. "$here/swaysession.sh"
+fail() { echo "FAIL: $*" >&2; tail -5 "$scratch/sway.log" "$scratch/log" 2>/dev/null >&2; exit 1; }
+await() { local what=$1; shift; swaysession_poll "$@" || fail "$what"; }
+swaysession_start keysmith-sway 1600x1000 || fail "sway did not start"
+
+skin=$(dirname "$bin")/Skins
+# "x y width height" of a control placed by KEY in a skin file.
+control() {
+  awk -F= -v k="$2" '$1 == k {print $2}' "$skin/$1" | tr -d '\r' | awk -F, '{print $1, $2, $3, $4}'
+}
+text() { awk -F= -v k="$1" '$1 == k {print $2}' "$(dirname "$bin")/Lang0409.ini" | tr -d '\r'; }
+cursor() { swaymsg seat - cursor "$@" >/dev/null; }
+# Clicks the middle of control KEY of the window titled TITLE, placed by SKIN_FILE.
+click_control() {  # TITLE SKIN_FILE KEY
+  local id wx wy x y w h
+  id=$(sway_window "$1") || fail "no window '$1' to click"
+  read -r wx wy _ _ < <(sway_rect "$id")
+  read -r x y w h < <(control "$2" "$3")
+  # A motion first, so that the window knows the pointer is over it before the press.
+  cursor set $((wx + x + w / 2 - 1)) $((wy + y + h / 2 - 1))
+  cursor move 1 1
+  sleep 0.2
+  cursor press button1
+  sleep 0.1
+  cursor release button1
+}
+photo() {  # TITLE FILE
+  local id x y w h
+  [ -n "$shots" ] || return 0
+  id=$(sway_window "$1")
+  read -r x y w h < <(sway_rect "$id")
+  sleep 1  # the last frame drawn
+  "${as_user[@]}" grim -g "$x,$y ${w}x$h" "$HOME/shot.png" || fail "grim failed"
+  mkdir -p "$shots" && cp "$HOME/shot.png" "$shots/$2"
+}
+
+title='NOVA ARC K7'
+editor=$(text KEY_SETTING_TISHI)
+"${as_user[@]}" "$bin" --simulate="$scratch/data/kb.state" >"$scratch/log" 2>&1 & app=$!; pids+=($app)
+await "the window did not map when the keyboard was found" sway_window "$title"
+echo "ok: window mapped on connection (Wayland)"
+photo "$title" window-wayland.png
+
+click_control "$title" Main.ini KEY_01E
+await "a click on key A did not open the key editor" sway_window "$editor"
+echo "ok: a click on key A opened the key editor"
+photo "$editor" key-editor-wayland.png
+click_control "$editor" Composite.ini CONTROL_CANCEL
+editor_gone() { ! sway_window "$editor"; }
+await "Cancel did not close the key editor" editor_gone
+
+# A drag on the window's background, between the version text and the profile buttons.
+win=$(sway_window "$title")
+read -r x0 y0 _ _ < <(sway_rect "$win")
+cursor set $((x0 + 699)) $((y0 + 29))
+cursor move 1 1
+sleep 0.2
+cursor press button1
+# The window asks the compositor to move it when the press reaches it; the pointer moves after.
+sleep 0.5
+for _ in 1 2 3 4 5; do sway_pointer_move 30 20; sleep 0.05; done
+cursor release button1
+moved() { local x y; read -r x y _ _ < <(sway_rect "$win"); [ "$x" = $((x0 + 150)) ] && [ "$y" = $((y0 + 100)) ]; }
+await "the drag did not move the window by (150, 100) (from $x0,$y0 to $(sway_rect "$win"))" moved
+echo "ok: a drag of the background moved the window by (150, 100)"
+
+click_control "$title" Main.ini CONTROL_CLOSE
+ended() { ! kill -0 "$app"; }
+await "Close did not end the program" ended
+rc=0; wait "$app" || rc=$?
+[ "$rc" = 0 ] || fail "the program ended with $rc after Close"
+echo "ok: Close ended the program"
+echo "PASS"
