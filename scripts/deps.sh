@@ -13,11 +13,11 @@ PROGRAM=(cmake ninja-build g++ pkg-config qt6-base-dev libxcb1-dev nlohmann-json
 # (tests/x11/), udevadm, which checks the udev rule's syntax, and the focus sources' tests: a
 # private D-Bus with a fake screen saver (tests/dbus/), X windows made by python3-xlib, a
 # headless sway with foot terminals (tests/wayland/), where the window runs through Qt's Wayland
-# plugin and is photographed by grim and typed at by wtype; the StatusNotifierItem tray's watcher
-# (tests/tray/, python3-dbus with GLib's main loop).
+# plugin, is photographed by grim and typed at through a keymap made by xkbcomp; the
+# StatusNotifierItem tray's watcher (tests/tray/, python3-dbus with GLib's main loop).
 TEST=(libgtest-dev libgmock-dev libbenchmark-dev xvfb trayer xdotool x11-utils imagemagick udev
-      dbus libglib2.0-bin python3-xlib python3-dbusmock sway foot qt6-wayland grim wtype
-      python3-dbus python3-gi)
+      dbus libglib2.0-bin python3-xlib python3-dbusmock sway foot qt6-wayland grim
+      x11-xkb-utils python3-dbus python3-gi)
 # Building, checking and installing the Debian package (scripts/check-install.sh).
 PACKAGE=(desktop-file-utils appstream lintian dpkg-dev file gzip)
 # CI's sanitizer and libFuzzer build (clang).

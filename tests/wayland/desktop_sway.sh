@@ -68,6 +68,29 @@ click_control "$editor" Composite.ini CONTROL_CANCEL
 editor_gone() { ! sway_window "$editor"; }
 await "Cancel did not close the key editor" editor_gone
 
+# Key capture: the key editor's key field takes the keys a keyboard types through the compositor,
+# with the same codes as under X11: a letter, a key of the E0 group, a function key (by their
+# Linux input codes: KEY_B 48, KEY_RIGHT 106, KEY_F5 63).
+ctl=${KEYSMITHCTL_BINARY:-}
+if [ -n "$ctl" ]; then
+  for c in "KEY_01E A 48 B" "KEY_01F S 106 RIGHT" "KEY_020 D 63 F5"; do
+    read -r control key typed name <<<"$c"
+    click_control "$title" Main.ini "$control"
+    await "a click on key $key did not open the key editor" sway_window "$editor"
+    click_control "$editor" Composite.ini FUNC_KEY_INPUT
+    sleep 0.3
+    sway_key "$typed"
+    click_control "$editor" Composite.ini CONTROL_OK
+    await "OK did not close the key editor" editor_gone
+    click_control "$title" Main.ini CONTROL2_APPLY
+    assigned() { "$ctl" --simulate="$scratch/data/kb.state" keys --json | grep -q "\"$key\", \"function\": \"key:$name\""; }
+    await "key code $typed typed in the key editor of $key did not assign key:$name ($("$ctl" --simulate="$scratch/data/kb.state" keys --json | tr -d '\n'))" assigned
+    echo "ok: key code $typed typed through the compositor was captured as $name for key $key"
+  done
+else
+  echo "SKIP: key capture (KEYSMITHCTL_BINARY is not set)"
+fi
+
 # A drag on the window's background, between the version text and the profile buttons.
 win=$(sway_window "$title")
 read -r x0 y0 _ _ < <(sway_rect "$win")

@@ -7,10 +7,13 @@
 #       client run as nobody; $as_user is the command prefix for that (empty otherwise) and the
 #       scratch folders belong to that user. Exports SWAYSOCK, WAYLAND_DISPLAY, XDG_RUNTIME_DIR
 #       (the compositor's, which the clients share), QT_QPA_PLATFORM=wayland. The seat gets a
-#       pointer (tests/wayland/pointer_device.py; a headless sway has no input device), so that
-#       `swaymsg seat - cursor ...` clicks reach the windows. False when sway does not come up.
+#       pointer and a keyboard (tests/wayland/seat_devices.py; a headless sway has no input
+#       device), so that `swaymsg seat - cursor ...` clicks reach the windows. False when sway
+#       does not come up.
 #   sway_pointer_move DX DY       moves the pointer as a mouse does (a drag that the compositor
 #                                 carries out follows only that, not swaymsg's cursor moves)
+#   sway_key CODE                 presses and releases the key of Linux input code CODE on a
+#                                 keyboard with the US layout
 #   swaysession_poll CMD...       runs CMD every 0.05 s until it succeeds or a 30 s guard passes
 #   sway_window NAME              the sway tree's node id of the mapped window titled NAME
 #   sway_rect ID                  "x y width height" of the node ID's window, in layout pixels
@@ -55,13 +58,18 @@ swaysession_start() {
   WAYLAND_DISPLAY=$(cd "$scratch/run" && ls wayland-* | grep -v lock | head -1)
   export SWAYSOCK WAYLAND_DISPLAY QT_QPA_PLATFORM=wayland
   mkfifo -m 666 "$scratch/pointer.fifo"
-  "${as_user[@]}" /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/pointer_device.py" \
-    "$scratch/pointer.fifo" >"$scratch/pointer.log" 2>&1 &
+  echo 'xkb_keymap { xkb_keycodes { include "evdev" }; xkb_types { include "complete" };
+        xkb_compat { include "complete" }; xkb_symbols { include "pc+us" }; };' |
+    xkbcomp -xkb - "$scratch/keymap.xkb" 2>/dev/null
+  chmod 644 "$scratch/keymap.xkb"
+  "${as_user[@]}" /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/seat_devices.py" \
+    "$scratch/pointer.fifo" "$scratch/keymap.xkb" >"$scratch/pointer.log" 2>&1 &
   pids+=($!)
   swaysession_poll grep -q ready "$scratch/pointer.log"
 }
 
 sway_pointer_move() { echo "move $1 $2" >"$scratch/pointer.fifo"; }
+sway_key() { echo "key $1" >"$scratch/pointer.fifo"; }
 
 _swaysession_sock() { ls "$scratch"/run/sway-ipc.*.sock 2>/dev/null | head -1 | grep .; }
 
