@@ -150,7 +150,8 @@ TEST(ShippedLanguageFiles, FormatTextsTakeTheirArgumentsInBothLanguages) {
       {"MAIN_TEXT_IMPORT_ERRORS", "su"}, {"MAIN_TEXT_IMPORT_SAME", "s"},
       {"MAIN_TEXT_IMPORT_CONFIRM", "sus"}, {"MAIN_TEXT_IMPORT_MORE", "u"},
       {"MAIN_TEXT_IMPORT_DONE", "s"}, {"MAIN_TEXT_IMPORT_FAILED", "s"},
-      {"MAIN_TEXT_COLOURS_NOT_STORED", "s"},
+      {"MAIN_TEXT_COLOURS_NOT_STORED", "s"}, {"RULES_STATUS", "ssss"}, {"RULES_IN_FORCE", "us"},
+      {"RULES_DAMAGED", "ss"}, {"RULES_NOT_STORED", "s"},
   };
   const IniDocument english = LoadShipped("Lang0409.ini");
   const IniDocument spanish = LoadShipped("Lang040A.ini");
