@@ -173,5 +173,31 @@ TEST_F(KeyboardTextMenuTest, AnExportImportedBackChangesNothing) {
   EXPECT_FALSE(AnyWrite(test::FramesReceived(kb)));
 }
 
+// A write the keyboard refuses ends the import there: nothing after it is sent, it is said, and
+// the window shows what the keyboard holds.
+TEST_F(KeyboardTextMenuTest, ARefusedWriteEndsTheImportAndTheWindowShowsTheKeyboard) {
+  StartDesktop();
+  const fs::path file = dir / "two.conf";
+  const std::string text = "[lighting 0]\nbrightness = 1\n[lighting 1]\nbrightness = 2\n";
+  testing::ScratchDir::Write(file, text);
+  const auto before = StillToChange(text);
+  ASSERT_EQ(before.size(), 2u);
+  kb.RefuseCommand(CommandCode::writeParameters, 0xFF);
+  view.ScriptAnswer("MAIN_TEXT_IMPORT_CONFIRM", MessageAnswer::yes);
+  FromMenu(cmd::kMenuImportText, file);
+  kb.RefuseCommand(CommandCode::writeParameters, std::nullopt);
+
+  EXPECT_EQ(view.messagesShown().back(), "MAIN_TEXT_IMPORT_FAILED");
+  for (const auto& f : test::FramesReceived(kb)) {
+    const bool profile1 = f.offset >= model::kLightingBlockSize && f.offset < 2 * model::kLightingBlockSize;
+    EXPECT_FALSE(f.command == int(CommandCode::writeParameters) && profile1) << "after the refusal";
+  }
+  EXPECT_EQ(StillToChange(text), before);
+  KeyboardTextLink link(state, texts, files);
+  ASSERT_TRUE(link.Read());
+  const auto active = static_cast<std::size_t>(GetActiveProfile(state));
+  EXPECT_EQ(storage::LightingOf(desktop->window().state().lighting), link.text().lighting[active]);
+}
+
 }  // namespace
 }  // namespace keysmith::app
