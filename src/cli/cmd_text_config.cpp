@@ -13,7 +13,7 @@
 
 #include "app/base/app_state.h"
 #include "app/link/active_profile.h"
-#include "app/window/main_window_headless.h"
+#include "app/window/keyboard_text.h"
 #include "cli/command.h"
 #include "cli/command_args.h"
 #include "cli/session.h"
@@ -29,143 +29,56 @@ namespace {
 
 using app::HeadlessResult;
 
-// A text configuration with 100 macros of 4000 actions each is under 10 MB.
-constexpr std::size_t kMaxTextConfigBytes = std::size_t{32} << 20;
-
 // The keyboard as this run read it, and the pieces that read it (they also make the changes).
 class Keyboard {
  public:
   explicit Keyboard(Context& ctx)
       : session_(ctx),
-        files_(session_.user(), platform::CurrentProgramPaths().ColourTemplateFile()) {}
+        files_(session_.user(), platform::CurrentProgramPaths().ColourTemplateFile()),
+        link_(session_.state(), session_.texts(), files_) {}
 
   // Connects and reads everything. kExitOk or the exit code (message printed).
   int Read(bool forEdit) {
     if (int rc = session_.ConnectAndLoad(forEdit); rc != kExitOk) return rc;
-    storage::PrepareDataFolder(session_.user(), files_.colourTemplate());
-    window_.emplace(session_.texts(), files_, session_.state());
-    const device::ExchangeWatch watch;
-    text_.activeProfile = app::GetActiveProfile(session_.state());
-    // The window's read of the lighting, without the user-slot upload that comes with it when
-    // the window shows a profile: reading must send nothing but reads.
-    if (text_.activeProfile < 0 || window_->Load(0, false) != HeadlessResult::ok || !watch.Clean())
-      return Fail(kExitNoAnswer, "the keyboard's configuration could not be read");
-    for (int p = 0; p < storage::kTextProfiles; ++p) {
-      model::LightingState state;
-      model::FillLightingState(window_->state().area.Block(p), state);
-      text_.lighting[static_cast<std::size_t>(p)] = storage::LightingOf(state);
-      text_.colours[static_cast<std::size_t>(p)] = files_.ReadColourFile(p);
-    }
-    {
-      std::lock_guard edit(session_.config().EditLock());
-      text_.keys = session_.config().Editing();
-    }
-    limits_.macroCapacity = session_.state().macroCapacity;
-    limits_.offeredEffects = window_->state().modes.ids();
-    const auto g = device::CurrentKeyTableGeometry();
-    const auto table = session_.state().DefaultKeyTable();
-    limits_.hasKey = [table, g](model::KeySlot slot) {
-      return model::HasTablePosition(table, {g.keyCount, g.tableSize, g.stride}, slot);
-    };
+    if (!link_.Read()) return Fail(kExitNoAnswer, "the keyboard's configuration could not be read");
     return kExitOk;
   }
 
-  // Makes the keyboard `to` (read as text_ before). kExitOk or the exit code (message printed).
+  // Makes the keyboard `to` (read as text() before). kExitOk or the exit code (message printed).
   int Write(const storage::KeyboardText& to) {
-    const storage::KeyboardText& from = text_;
-    if (to.keys != from.keys) {
-      {
-        std::lock_guard edit(session_.config().EditLock());
-        session_.config().Editing() = to.keys;
-      }
-      // The apply of a restore: the macros and all three profiles' tables in one transfer.
-      if (int rc = session_.Commit(false, true); rc != kExitOk) return rc;
-    }
-    for (int p = 0; p < storage::kTextProfiles; ++p) {
-      const auto i = static_cast<std::size_t>(p);
-      if (to.lighting[i] != from.lighting[i]) {
-        if (int rc = WriteLighting(p, to.lighting[i]); rc != kExitOk) return rc;
-      }
-      if (to.colours[i] != from.colours[i]) {
-        if (int rc = WriteColours(p, from.colours[i], to.colours[i]); rc != kExitOk) return rc;
-      }
-    }
-    if (to.activeProfile != from.activeProfile) {
-      app::SetActiveProfile(session_.state(), to.activeProfile);
-      if (app::GetActiveProfile(session_.state()) != to.activeProfile)
-        return Fail(kExitNoAnswer, "the keyboard did not switch to profile " +
-                                       std::to_string(to.activeProfile));
-    }
+    int keysRc = kExitOk;
+    // The apply of a restore: the macros and all three profiles' tables in one transfer.
+    const app::TextWriteResult result = link_.Write(to, [&] {
+      keysRc = session_.Commit(false, true);
+      return keysRc == kExitOk;
+    });
+    if (result.stop == app::TextWriteStop::keys) return keysRc;  // the apply said why
+    if (result.stop == app::TextWriteStop::colourFile)
+      return Fail(kExitFailure, app::DescribeTextWrite(result, files_));
+    if (!result.ok()) return Fail(kExitNoAnswer, app::DescribeTextWrite(result, files_));
     return kExitOk;
   }
 
-  const storage::KeyboardText& text() const { return text_; }
-  const storage::KeyboardLimits& limits() const { return limits_; }
+  const storage::KeyboardText& text() const { return link_.text(); }
+  const storage::KeyboardLimits& limits() const { return link_.limits(); }
 
  private:
-  // In the order of the window's panel: the effect first, as it decides what the others mean; the
-  // colour before the colourful switch, as picking a colour switches it off.
-  int WriteLighting(int p, const storage::TextLighting& want) {
-    const device::ExchangeWatch watch;
-    HeadlessResult r = window_->Load(p, false);
-    const auto have = [&] { return storage::LightingOf(window_->state().lighting); };
-    if (r == HeadlessResult::ok && have().effect != want.effect) r = window_->SelectEffect(want.effect);
-    if (r == HeadlessResult::ok && have().brightness != want.brightness) r = window_->SetBrightness(want.brightness);
-    if (r == HeadlessResult::ok && have().speed != want.speed) r = window_->SetSpeed(want.speed);
-    if (r == HeadlessResult::ok && have().leftUpOrSpread != want.leftUpOrSpread)
-      r = window_->SetDirection(want.leftUpOrSpread);
-    if (r == HeadlessResult::ok && have().colour != want.colour) window_->SetColour(want.colour);
-    if (r == HeadlessResult::ok && have().colourful != want.colourful) window_->SetColourful(want.colourful);
-    if (r == HeadlessResult::ok && have().colourChoice != want.colourChoice)
-      r = window_->SetColourChoice(want.colourChoice);
-    if (r == HeadlessResult::ok && have().reportRate != want.reportRate)
-      r = window_->SetReportRate(want.reportRate);
-    if (r != HeadlessResult::ok || !watch.Clean())
-      return Fail(kExitNoAnswer, "the keyboard did not accept the lighting of profile " +
-                                     std::to_string(p) + "; what follows it was not written");
-    return kExitOk;
-  }
-
-  int WriteColours(int p, const storage::ColourFileValues& from, const storage::ColourFileValues& to) {
-    if (!files_.WriteColourFile(p, to))
-      return Fail(kExitFailure, "cannot write " + files_.ColourFile(p).string() +
-                                    " (is it a writable file in a writable folder?)");
-    const auto inForce = [](const storage::ColourFileValues& c) {
-      return c.slotFiles[static_cast<std::size_t>(c.slot)];
-    };
-    if (from.slot == to.slot && inForce(from) == inForce(to)) return kExitOk;
-    if (!window_->state().EffectOffered(model::kUserColourEffect)) return kExitOk;
-    // The slot in force goes to the keyboard as the window sends it when it shows the profile.
-    const device::ExchangeWatch watch;
-    if (window_->Load(p, true) != HeadlessResult::ok || !watch.Clean())
-      return Fail(kExitNoAnswer, "the keyboard did not accept the key colours of profile " +
-                                     std::to_string(p) + "; what follows them was not written");
-    return kExitOk;
-  }
-
   Session session_;
   storage::UserDataFiles files_;
-  std::optional<app::HeadlessMainWindow> window_;
-  storage::KeyboardText text_;
-  storage::KeyboardLimits limits_;
+  app::KeyboardTextLink link_;
 };
 
 // The file, parsed and checked against the keyboard's limits; every error printed as
 // FILE:LINE:COL: message. Nothing (exit code in `rc`) when it cannot be used.
 std::optional<storage::TextFile> LoadFile(const std::string& path, const Keyboard& keyboard, int& rc) {
   platform::FileError error = platform::FileError::kNone;
-  const auto bytes = platform::ReadWholeFile(path, kMaxTextConfigBytes, &error);
+  const auto bytes = platform::ReadWholeFile(path, app::kMaxKeyboardTextBytes, &error);
   if (!bytes) {
     rc = Fail(kExitFailure, platform::DescribeFileError(path, error));
     return std::nullopt;
   }
-  storage::ParsedText parsed = storage::ParseKeyboardText(*bytes);
-  auto errors = std::move(parsed.errors);
-  const auto more = storage::CheckAgainstKeyboard(parsed.file, keyboard.limits());
-  errors.insert(errors.end(), more.begin(), more.end());
-  std::stable_sort(errors.begin(), errors.end(), [](const auto& a, const auto& b) {
-    return a.at.line != b.at.line ? a.at.line < b.at.line : a.at.column < b.at.column;
-  });
+  app::CheckedKeyboardText checked = app::CheckKeyboardText(*bytes, keyboard.limits());
+  const auto& errors = checked.errors;
   for (const auto& e : errors) std::fprintf(stderr, "%s\n", storage::FormatTextError(path, e).c_str());
   if (!errors.empty()) {
     std::fprintf(stderr, "keysmithctl: %zu error%s in %s; nothing was changed\n", errors.size(),
@@ -173,7 +86,7 @@ std::optional<storage::TextFile> LoadFile(const std::string& path, const Keyboar
     rc = kExitDataError;
     return std::nullopt;
   }
-  return std::move(parsed.file);
+  return std::move(checked.file);
 }
 
 std::optional<std::string> OneFile(CommandArgs& options, const char* command) {

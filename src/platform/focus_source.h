@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace keysmith::platform {
 
@@ -26,6 +27,9 @@ class FocusSource {
   virtual ~FocusSource() = default;
   // "X11", "sway", ... for the status line.
   virtual std::string name() const = 0;
+  // The windows open now (for choosing one in the rules dialog); none when the source cannot list
+  // them. Any thread.
+  virtual std::vector<FocusedWindow> OpenWindows() const { return {}; }
 };
 
 // The executable of a process (/proc/PID/exe), empty when it cannot be read.

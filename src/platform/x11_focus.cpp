@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/focus_source.h"
 
@@ -49,6 +50,30 @@ std::uint32_t Cardinal(xcb_connection_t* c, xcb_window_t window, xcb_atom_t prop
   return value;
 }
 
+struct WindowAtoms {
+  xcb_atom_t name, utf8, pid;
+};
+
+// What the rules match on of one window: WM_CLASS, the title and the executable.
+FocusedWindow DescribeWindow(xcb_connection_t* c, xcb_window_t w, const WindowAtoms& atoms) {
+  FocusedWindow window;
+  // WM_CLASS: instance NUL class NUL.
+  const std::string wmClass = Property(c, w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING);
+  const std::size_t nul = wmClass.find('\0');
+  window.instance = wmClass.substr(0, nul);
+  if (nul != std::string::npos) {
+    std::string cls = wmClass.substr(nul + 1);
+    if (const std::size_t end = cls.find('\0'); end != std::string::npos) cls.resize(end);
+    window.appId = cls;
+  }
+  window.title = Property(c, w, atoms.name, atoms.utf8);
+  if (window.title.empty()) window.title = Property(c, w, XCB_ATOM_WM_NAME, XCB_ATOM_STRING);
+  if (const std::uint32_t pid = Cardinal(c, w, atoms.pid, XCB_ATOM_CARDINAL)) {
+    window.exe = ExecutableOfProcess(static_cast<long>(pid));
+  }
+  return window;
+}
+
 class X11FocusSource final : public FocusSource {
  public:
   X11FocusSource(xcb_connection_t* c, xcb_window_t root, FocusCallback callback)
@@ -74,6 +99,7 @@ class X11FocusSource final : public FocusSource {
   }
 
   std::string name() const override { return "X11"; }
+  std::vector<FocusedWindow> OpenWindows() const override;
   bool usable() const { return activeAtom_ != XCB_ATOM_NONE && stop_ >= 0; }
 
  private:
@@ -114,21 +140,7 @@ class X11FocusSource final : public FocusSource {
       active_ = active;
     }
     if (active == XCB_WINDOW_NONE) return;  // nothing in front (the desktop): keep the profile
-    FocusedWindow window;
-    // WM_CLASS: instance NUL class NUL.
-    const std::string wmClass = Property(c_, active, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING);
-    const std::size_t nul = wmClass.find('\0');
-    window.instance = wmClass.substr(0, nul);
-    if (nul != std::string::npos) {
-      std::string cls = wmClass.substr(nul + 1);
-      if (const std::size_t end = cls.find('\0'); end != std::string::npos) cls.resize(end);
-      window.appId = cls;
-    }
-    window.title = Property(c_, active, nameAtom_, utf8Atom_);
-    if (window.title.empty()) window.title = Property(c_, active, XCB_ATOM_WM_NAME, XCB_ATOM_STRING);
-    if (const std::uint32_t pid = Cardinal(c_, active, pidAtom_, XCB_ATOM_CARDINAL)) {
-      window.exe = ExecutableOfProcess(static_cast<long>(pid));
-    }
+    const FocusedWindow window = DescribeWindow(c_, active, {nameAtom_, utf8Atom_, pidAtom_});
     xcb_flush(c_);
     if (reported_ && window == last_) return;
     reported_ = true;
@@ -149,6 +161,27 @@ class X11FocusSource final : public FocusSource {
   int stop_ = -1;
   std::thread thread_;
 };
+
+std::vector<FocusedWindow> X11FocusSource::OpenWindows() const {
+  // A connection of its own: the source's thread owns the other one.
+  const char* display = std::getenv("DISPLAY");
+  if (!display || !*display) return {};
+  xcb_connection_t* c = xcb_connect(display, nullptr);
+  std::vector<FocusedWindow> windows;
+  if (c && !xcb_connection_has_error(c)) {
+    // The window manager's list of managed windows, in the order they were mapped.
+    const std::string list = Property(c, root_, Intern(c, "_NET_CLIENT_LIST"), XCB_ATOM_WINDOW);
+    const WindowAtoms atoms{Intern(c, "_NET_WM_NAME"), Intern(c, "UTF8_STRING"), Intern(c, "_NET_WM_PID")};
+    for (std::size_t at = 0; at + 4 <= list.size(); at += 4) {
+      xcb_window_t w = 0;
+      std::memcpy(&w, list.data() + at, 4);
+      FocusedWindow window = DescribeWindow(c, w, atoms);
+      if (!window.appId.empty()) windows.push_back(std::move(window));
+    }
+  }
+  if (c) xcb_disconnect(c);
+  return windows;
+}
 
 }  // namespace
 

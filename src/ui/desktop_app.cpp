@@ -99,6 +99,9 @@ DesktopApp::DesktopApp(app::AppState& state, DesktopPaths paths)
   setup.dialogs.openUpdateDialog = [this] {
     if (editors_) editors_->OpenUpdateDialog();
   };
+  setup.dialogs.openRulesDialog = [this] {
+    if (editors_) editors_->OpenRulesDialog();
+  };
   setup.dialogs.refreshProfileCaption = [this] {
     if (editors_) editors_->RefreshProfileCaption(*view_);
   };
@@ -109,8 +112,12 @@ DesktopApp::DesktopApp(app::AppState& state, DesktopPaths paths)
 
   editors_ = std::make_unique<EditorDialogs>(
       EditorDialogsEnv{state_, desktop_->core().host(), *texts_, preferences_, paths_.user,
-                       paths_.program},
+                       paths_.program, [this] { return desktop_->OpenWindows(); },
+                       [this] { return desktop_->follower().status(); }},
       dialog_.get());
+  desktop_->SetFollowStatusListener([this] {
+    if (editors_) editors_->RefreshRulesStatus();
+  });
   view_->SetKeyEditorOpener([this](const app::KeyEditorRequest& request) { OpenKeyEditor(request); });
   view_->SetDialogCloser([this] {
     if (editors_) editors_->CloseAll();

@@ -5,7 +5,9 @@
 #include "app/base/main_window_ports.h"
 #include "app/editors/profile_manager.h"
 #include "ui/key_editor_dialog.h"
+#include "storage/focus_rules.h"
 #include "ui/profile_manager_dialog.h"
+#include "ui/rules_dialog_window.h"
 #include "ui/update_dialog_window.h"
 
 namespace keysmith::ui {
@@ -51,6 +53,22 @@ UpdateDialogWindow& EditorDialogs::updateDialog() {
   return *updateDialog_;
 }
 
+RulesDialogWindow& EditorDialogs::rulesDialog() {
+  if (!rulesDialog_) {
+    rulesDialog_ = std::make_unique<RulesDialogWindow>(
+        app::RulesDialogEnv{env_.texts, storage::FocusRulesFile(env_.user.configFolder),
+                            env_.openWindows, env_.followStatus},
+        env_.program.folder, parent_);
+  }
+  return *rulesDialog_;
+}
+
+void EditorDialogs::OpenRulesDialog() { rulesDialog().Run(); }
+
+void EditorDialogs::RefreshRulesStatus() {
+  if (rulesDialog_ && rulesDialog_->isVisible()) rulesDialog_->dialog().RefreshStatus();
+}
+
 void EditorDialogs::OpenKeyEditor(const app::KeyEditorRequest& request, const QRect& button) {
   keyEditor().Run(request, button);
 }
@@ -79,6 +97,7 @@ void EditorDialogs::CloseAll() {
   if (keyEditor_ && keyEditor_->isVisible()) keyEditor_->reject();
   if (profileManager_ && profileManager_->isVisible()) profileManager_->reject();
   if (updateDialog_ && updateDialog_->isVisible()) updateDialog_->reject();
+  if (rulesDialog_ && rulesDialog_->isVisible()) rulesDialog_->reject();
 }
 
 }  // namespace keysmith::ui

@@ -1,6 +1,7 @@
 #pragma once
-// The three editors as the main window opens them: the key editor on a key button, the profile
-// manager on the profiles button, the update and backup dialog on command 32780. One object for
+// The editors as the main window opens them: the key editor on a key button, the profile
+// manager on the profiles button, the update and backup dialog on command 32780, the rules dialog
+// from the backup menu. One object for
 // the life of the main window, so the key editor keeps its generated-name counter between
 // openings. The main window wires its View::OpenKeyEditor, WindowShell::openProfileManager,
 // profileManagerFollows and refreshProfileCaption and its update command here.
@@ -12,6 +13,7 @@
 #include <functional>
 #include <memory>
 
+#include "app/editors/rules_dialog.h"
 #include "app/window/core_window_host.h"
 #include "app/base/view.h"
 #include "model/text_lookup.h"
@@ -31,6 +33,7 @@ namespace keysmith::ui {
 class KeyEditorDialog;
 class ProfileManagerDialog;
 class UpdateDialogWindow;
+class RulesDialogWindow;
 
 struct EditorDialogsEnv {
   app::AppState& state;
@@ -39,6 +42,9 @@ struct EditorDialogsEnv {
   platform::Preferences& preferences;
   platform::UserPaths user;
   platform::ProgramPaths program;
+  // The rules dialog's open windows and the follower's status (the desktop's).
+  std::function<std::vector<storage::FocusedWindow>()> openWindows;
+  std::function<app::FocusFollowerStatus()> followStatus;
 };
 
 class EditorDialogs {
@@ -50,6 +56,9 @@ class EditorDialogs {
   void OpenKeyEditor(const app::KeyEditorRequest& request, const QRect& button);
   void OpenProfileManager();
   void OpenUpdateDialog();
+  void OpenRulesDialog();
+  // The follower's status changed: an open rules dialog shows it.
+  void RefreshRulesStatus();
   // After a profile selection without pending changes: the open profile manager follows it.
   void ProfileManagerFollows(int profile);
   // The main window's profiles button: caption and tip from the keyboard's active profile.
@@ -63,6 +72,7 @@ class EditorDialogs {
   KeyEditorDialog& keyEditor();
   ProfileManagerDialog& profileManager();
   UpdateDialogWindow& updateDialog();
+  RulesDialogWindow& rulesDialog();
 
  private:
   EditorDialogsEnv env_;
@@ -71,6 +81,7 @@ class EditorDialogs {
   std::unique_ptr<KeyEditorDialog> keyEditor_;
   std::unique_ptr<ProfileManagerDialog> profileManager_;
   std::unique_ptr<UpdateDialogWindow> updateDialog_;
+  std::unique_ptr<RulesDialogWindow> rulesDialog_;
 };
 
 // Milliseconds of the steady clock, the recorder's measure of the pauses between keys.

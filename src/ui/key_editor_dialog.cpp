@@ -138,8 +138,19 @@ void KeyEditorDialog::Build(const std::filesystem::path& programFolder) {
     }
     editor_.OnMacroNameEdited(text);
   });
-  button(k::kAddMacro, "FUNC_MACRO_ADD");
-  button(k::kDeleteMacro, "FUNC_MACRO_DELETE");
+  // The two pictures carry no caption: a screen reader (and the tip) names them.
+  const struct {
+    app::ControlId id;
+    const char* skinKey;
+    const char* textKey;
+  } macroButtons[] = {{k::kAddMacro, "FUNC_MACRO_ADD", "MACRO_ADD_PROMPT"},
+                      {k::kDeleteMacro, "FUNC_MACRO_DELETE", "MACRO_DELETE_PROMPT"}};
+  for (const auto& m : macroButtons) {
+    const QString name = ToQString(texts_.Text(model::kTextSection, m.textKey));
+    controls::CPngButton* b = button(m.id, m.skinKey);
+    b->setAccessibleName(name);
+    b->SetToolTip(name, true);
+  }
 
   actions_ = new QTableWidget(0, 3, this);
   actions_->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -152,6 +163,7 @@ void KeyEditorDialog::Build(const std::filesystem::path& programFolder) {
        ToQString(texts_.Text(model::kTextSection, "MACRO_DELAY_MS"))});
   for (int c = 0; c < 3; ++c) actions_->setColumnWidth(c, kActionColumnWidth);
   actions_->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft);
+  actions_->setAccessibleName(ToQString(texts_.Text(model::kTextSection, "MACRO_ACTIONS_NAME")));
   PlaceSkinControl(*this, view_, k::kActionList, "FUNC_MACRO_LIST2", actions_);
   connect(actions_, &QTableWidget::itemSelectionChanged, this, [this] {
     if (!view_.updating()) editor_.OnActionSelected(actions_->currentRow());

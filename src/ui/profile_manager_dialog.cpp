@@ -34,6 +34,7 @@ ProfileManagerDialog::ProfileManagerDialog(app::ProfileManagerEnv env,
   list_->setSelectionBehavior(QAbstractItemView::SelectRows);
   list_->setSelectionMode(QAbstractItemView::SingleSelection);
   list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  list_->setAccessibleName(ToQString(env.texts.Text(model::kTextSection, "PROFILE_LIST_NAME")));
   PlaceSkinControl(*this, view_, pm::kList, "PROGRAM_LIST", list_);
   connect(list_, &controls::CReportCtrl::checkChanged, this, [this](int row, bool checked) {
     if (!view_.updating()) manager_.OnRowChecked(row, checked);

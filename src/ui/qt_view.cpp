@@ -5,7 +5,11 @@
 #include <QDir>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QListWidget>
 #include <QMenu>
+#include <QVBoxLayout>
 #include <QMessageBox>
 #include <QSignalBlocker>
 #include <QUrl>
@@ -245,16 +249,44 @@ void QtView::SetWindowCaption(std::string_view caption) {
 }
 
 std::optional<std::string> QtView::ChooseFile(app::FileChoice choice) {
-  const QString filter = QStringLiteral("Keysmith profile (*.kbx);;All files (*)");
+  const bool text = choice == app::FileChoice::exportText || choice == app::FileChoice::importText;
+  const QString filter = text ? QStringLiteral("Keyboard as text (*.conf *.txt);;All files (*)")
+                              : QStringLiteral("Keysmith profile (*.kbx);;All files (*)");
   const QDir start(QString::fromStdString(ProgramFileDialogFolder().Start().string()));
+  const bool open = choice == app::FileChoice::restoreBackup || choice == app::FileChoice::importText;
+  const QString name = text ? QStringLiteral("keyboard.conf") : QStringLiteral("backup.kbx");
   const QString chosen =
-      choice == app::FileChoice::restoreBackup
-          ? QFileDialog::getOpenFileName(&dialog_, QString(), start.path(), filter)
-          : QFileDialog::getSaveFileName(&dialog_, QString(),
-                                         start.filePath(QStringLiteral("backup.kbx")), filter);
+      open ? QFileDialog::getOpenFileName(&dialog_, QString(), start.path(), filter)
+           : QFileDialog::getSaveFileName(&dialog_, QString(), start.filePath(name), filter);
   if (chosen.isEmpty()) return std::nullopt;
   ProgramFileDialogFolder().Chosen(chosen.toStdString());
   return chosen.toStdString();
+}
+
+void QtView::ShowMessageList(std::string_view, std::string_view text,
+                             std::span<const std::string> lines) {
+  // The window's own dialog, above it as its message boxes are: the text, the lines in a list
+  // that scrolls (a file may have many errors) and can be copied from, and OK.
+  QDialog box(&dialog_);
+  box.setObjectName("messageList");
+  box.setWindowTitle(dialog_.windowTitle());
+  box.setWindowFlag(Qt::WindowStaysOnTopHint);
+  auto* layout = new QVBoxLayout(&box);
+  auto* label = new QLabel(ToQString(text), &box);
+  label->setWordWrap(true);
+  layout->addWidget(label);
+  auto* list = new QListWidget(&box);
+  list->setObjectName("messageListLines");
+  list->setAccessibleName(label->text());
+  list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  for (const std::string& line : lines) list->addItem(ToQString(line));
+  if (list->count() > 0) list->setCurrentRow(0);
+  layout->addWidget(list);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, &box);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &box, &QDialog::accept);
+  layout->addWidget(buttons);
+  box.resize(640, 360);
+  box.exec();
 }
 
 void QtView::SetBusy(bool busy) {

@@ -73,6 +73,8 @@ class QtView final : public app::View {
                                           std::string_view text,
                                           app::MessageButtons buttons) override;
   std::optional<std::string> ChooseFile(app::FileChoice choice) override;
+  void ShowMessageList(std::string_view textKey, std::string_view text,
+                       std::span<const std::string> lines) override;
   bool WindowShown() override;
   void SetBusy(bool busy) override;
   void OpenAboutBox() override;

@@ -22,6 +22,8 @@ UpdateDialogWindow::UpdateDialogWindow(app::UpdateDialogEnv env,
   // The chosen program stays in view, so the user sees what "更新" will start.
   auto* path = new QLineEdit(this);
   path->setReadOnly(true);
+  path->setAccessibleName(
+      QString::fromStdString(env.texts.Text(model::kTextSection, "UPDATE_PROGRAM_NAME")));
   PlaceSkinControl(*this, view_, ud::kProgramPath, "CONTROL_UPCombox", path);
   const struct {
     app::ControlId id;

@@ -85,7 +85,7 @@ TEST_F(MainWindowTest, WindowCommands) {
   view.menuChoice = app::cmd::kMenuWriteBackup;
   texts.Set("TEXT", "MENU_1", "Restore");
   window.OnCommand(app::cmd::kBackupMenu);
-  EXPECT_TRUE(view.Logged("menu 32776=Restore 32777=#Error"));
+  EXPECT_TRUE(view.Logged("menu 32776=Restore 32777=#Error 32778=#Error 32779=#Error 32781=#Error"));
   EXPECT_TRUE(host.Called("backup 32777"));
   window.OnCommand(app::cmd::kOk);
   EXPECT_TRUE(host.Called("apply"));

@@ -145,7 +145,13 @@ TEST(ShippedLanguageFiles, FormatTextsTakeTheirArgumentsInBothLanguages) {
       {"MACRO_MEMORY_NO_NAMES", "uu"}, {"MACRO_MEMORY_TOO_LONG", "uu"},
       {"MAIN_PROMPT_NOT_STORED", "s"}, {"MAIN_PROFILE_PROMPT", "d"},
       {"MAIN_RESTORE_CONFIRM", "s"}, {"MAIN_RESTORE_DONE", "s"}, {"MAIN_BACKUP_DONE", "s"},
-      {"MAIN_BACKUP_FAILED", "s"},
+      {"MAIN_BACKUP_FAILED", "s"}, {"MAIN_TEXT_EXPORT_DONE", "s"},
+      {"MAIN_TEXT_EXPORT_FAILED", "s"}, {"MAIN_TEXT_UNREADABLE", "s"},
+      {"MAIN_TEXT_IMPORT_ERRORS", "su"}, {"MAIN_TEXT_IMPORT_SAME", "s"},
+      {"MAIN_TEXT_IMPORT_CONFIRM", "sus"}, {"MAIN_TEXT_IMPORT_MORE", "u"},
+      {"MAIN_TEXT_IMPORT_DONE", "s"}, {"MAIN_TEXT_IMPORT_FAILED", "s"},
+      {"MAIN_TEXT_COLOURS_NOT_STORED", "s"}, {"RULES_STATUS", "ssss"}, {"RULES_IN_FORCE", "us"},
+      {"RULES_DAMAGED", "ss"}, {"RULES_NOT_STORED", "s"},
   };
   const IniDocument english = LoadShipped("Lang0409.ini");
   const IniDocument spanish = LoadShipped("Lang040A.ini");

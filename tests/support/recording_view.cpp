@@ -201,11 +201,21 @@ app::MessageAnswer RecordingView::ShowMessageCaptioned(std::string_view caption,
   return ShowMessage(textKey, text, buttons);
 }
 std::optional<std::string> RecordingView::ChooseFile(app::FileChoice choice) {
-  Log(choice == app::FileChoice::restoreBackup ? "choose restore" : "choose backup");
+  switch (choice) {
+    case app::FileChoice::restoreBackup: Log("choose restore"); break;
+    case app::FileChoice::writeBackup: Log("choose backup"); break;
+    case app::FileChoice::exportText: Log("choose export-text"); break;
+    case app::FileChoice::importText: Log("choose import-text"); break;
+  }
   if (fileAnswers.empty()) return std::nullopt;
   auto answer = fileAnswers.front();
   fileAnswers.pop_front();
   return answer;
+}
+void RecordingView::ShowMessageList(std::string_view textKey, std::string_view text,
+                                    std::span<const std::string> lines) {
+  messageLists_.emplace_back(lines.begin(), lines.end());
+  ShowMessage(textKey, text, app::MessageButtons::ok);
 }
 void RecordingView::SetBusy(bool busy) {
   busy_ = busy;

@@ -93,6 +93,10 @@ class RecordingView : public app::View {
                                           std::string_view text,
                                           app::MessageButtons buttons) override;
   std::optional<std::string> ChooseFile(app::FileChoice choice) override;
+  void ShowMessageList(std::string_view textKey, std::string_view text,
+                       std::span<const std::string> lines) override;
+  // The lists of each ShowMessageList, in order.
+  const std::vector<std::vector<std::string>>& messageLists() const { return messageLists_; }
   void SetBusy(bool busy) override;
   void OpenAboutBox() override { Log("about"); }
   bool WindowShown() override { return windowVisible_.value_or(false); }
@@ -116,6 +120,7 @@ class RecordingView : public app::View {
   std::map<app::ControlId, std::pair<int, int>> sliderRanges_;
   std::string caption_;
   std::vector<std::string> messageCaptions_;
+  std::vector<std::vector<std::string>> messageLists_;
   bool busy_ = false;
 };
 

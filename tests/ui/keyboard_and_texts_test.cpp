@@ -19,6 +19,7 @@
 #include "ui/desktop_fixture.h"
 #include "ui/key_editor_dialog.h"
 #include "ui/profile_manager_dialog.h"
+#include "ui/rules_dialog_window.h"
 #include "ui/update_dialog_window.h"
 
 namespace keysmith::test {
@@ -117,6 +118,8 @@ TEST_P(WindowsInEachLanguage, EveryCaptionFitsItsControl) {
   EXPECT_EQ(CutCaptions(editors.profileManager()), std::vector<std::string>{});
   editors.updateDialog().Prepare();
   EXPECT_EQ(CutCaptions(editors.updateDialog()), std::vector<std::string>{});
+  editors.rulesDialog().Prepare();
+  EXPECT_EQ(CutCaptions(editors.rulesDialog()), std::vector<std::string>{});
 }
 
 TEST_P(WindowsInEachLanguage, EveryControlTabReachesHasARoleAndAName) {
@@ -125,13 +128,22 @@ TEST_P(WindowsInEachLanguage, EveryControlTabReachesHasARoleAndAName) {
   ui::KeyEditorDialog& editor = editors.keyEditor();
   editor.Prepare({0x1E, 1058, false});
   editor.show();
-  // (The macro page's add and delete buttons and action table, the profile manager's list and
-  // the update dialog's program field have no name yet.)
-  for (app::ControlId page : {k::kViewSingle, k::kViewMedia, k::kViewFunction}) {
+  for (app::ControlId page : {k::kViewSingle, k::kViewMacro, k::kViewMedia, k::kViewFunction}) {
     ShowKeyEditorPage(editor, page);
     EXPECT_EQ(Unnamed(editor), std::vector<std::string>{}) << "page " << page;
   }
   QTest::mouseClick(editor.control(k::kCancel), Qt::LeftButton);
+  const auto named = [](QDialog& other) {
+    other.show();
+    EXPECT_EQ(Unnamed(other), std::vector<std::string>{}) << other.objectName().toStdString();
+    other.hide();
+  };
+  editors.profileManager().Prepare();
+  named(editors.profileManager());
+  editors.updateDialog().Prepare();
+  named(editors.updateDialog());
+  editors.rulesDialog().Prepare();
+  named(editors.rulesDialog());
 }
 
 std::string LanguageName(const ::testing::TestParamInfo<std::uint16_t>& language) {

@@ -83,7 +83,7 @@ namespace {
 TEST_F(DialogWindowsTest, TheMainWindowsShellReachesTheEditors) {
   SetKeyboardProfile(1);
   ui::EditorDialogs editors(ui::EditorDialogsEnv{host.appState, host, texts, preferences, user,
-                                                 platform::ProgramPaths{kProgramFolder}},
+                                                 platform::ProgramPaths{kProgramFolder}, {}, {}},
                             nullptr);
   RecordingView mainView;
   const app::WindowShell shell = editors.DialogShell(mainView);

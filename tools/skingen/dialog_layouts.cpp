@@ -1,4 +1,4 @@
-// The three skinned dialogs: profile manager, update and backup, key editor.
+// The skinned dialogs: profile manager, update and backup, focus rules, key editor.
 
 #include "skin_layout.h"
 
@@ -64,6 +64,36 @@ Window UpdateWindow() {
   Add(w, "CONTROL_UPButton", Kind::B, {128, 202, 100, kButtonH}, Look::textButton, "update");
   Add(w, "CONTROL_CUPButton", Kind::B, {236, 202, 100, kButtonH}, Look::textButton, "cancel");
   Add(w, "CONTROL_BACKUPButton", Kind::B, {360, 202, 100, kButtonH}, Look::textButton, "backup");
+  return w;
+}
+
+Window RulesWindow() {
+  Window w;
+  w.skinFile = "Rules.ini";
+  w.background = "rules_normal.jpg";
+  w.mask = "rules_mask.png";
+  w.size = QSize(640, 460);
+  w.title = "layers";
+  w.imageSets = {{"rules_normal.jpg", "rules_over.jpg", "rules_down.jpg", "rules_down.jpg", ""}};
+  // The rules on the left with their buttons beside them; a new rule's fields below; the
+  // fallback and the status line at the bottom.
+  w.panels.push_back({{20, 58, 480, 190}, true, {}});
+  Add(w, "RULES_LIST", Kind::P, {24, 62, 472, 182});
+  Add(w, "FUNC_UP", Kind::B, {514, 62, 106, 34}, Look::textButton, "up");
+  Add(w, "FUNC_DOWN", Kind::B, {514, 104, 106, 34}, Look::textButton, "down");
+  Add(w, "FUNC_DELETE", Kind::B, {514, 146, 106, 34}, Look::textButton, "delete");
+  Add(w, "RULES_WINDOWS_LABEL", Kind::P, {20, 260, 480, 22});
+  Add(w, "RULES_WINDOWS", Kind::P, {20, 284, 480, 30});
+  Add(w, "RULES_APP", Kind::P, {20, 322, 156, 30});
+  Add(w, "RULES_TITLE_GLOB", Kind::P, {182, 322, 156, 30});
+  Add(w, "RULES_EXE", Kind::P, {344, 322, 156, 30});
+  Add(w, "RULES_PROFILE", Kind::P, {514, 284, 106, 30});
+  Add(w, "FUNC_ADD", Kind::B, {514, 320, 106, 34}, Look::textButton, "add");
+  Add(w, "RULES_FALLBACK_LABEL", Kind::P, {20, 366, 200, 30});
+  Add(w, "RULES_FALLBACK", Kind::P, {222, 366, 278, 30});
+  Add(w, "RULES_STATUS", Kind::P, {20, 402, 480, 50});
+  Add(w, "CONTROL_CLOSE", Kind::B, {640 - 20 - kButtonW, 412, kButtonW, kButtonH}, Look::textButton,
+      "close");
   return w;
 }
 

@@ -185,7 +185,7 @@ QSize ArrowImageSize() {
 }
 
 std::vector<Window> AllWindows() {
-  return {MainWindow(), ProfileWindow(), UpdateWindow(), CompositeWindow()};
+  return {MainWindow(), ProfileWindow(), UpdateWindow(), RulesWindow(), CompositeWindow()};
 }
 
 }  // namespace skingen

@@ -80,6 +80,7 @@ struct Window {
 Window MainWindow();
 Window ProfileWindow();
 Window UpdateWindow();
+Window RulesWindow();
 Window CompositeWindow();
 std::vector<Window> AllWindows();
 

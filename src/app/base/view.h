@@ -29,10 +29,12 @@ struct MenuItem {
   std::string text;  // already looked up in the language file
 };
 
-// The two file questions of the backup menu.
+// The file questions of the backup menu.
 enum class FileChoice {
   restoreBackup,  // an existing backup file to read
   writeBackup,    // a file name to write a backup to
+  exportText,     // a file name to write the keyboard as text to
+  importText,     // an existing text configuration to read
 };
 
 // What the main window needs to open the key editor on one key.
@@ -112,6 +114,11 @@ class View {
   // Asks the user for a backup file: one to read (restore) or one to write (backup). The
   // chosen path, or nullopt when the user cancelled.
   virtual std::optional<std::string> ChooseFile(FileChoice /*choice*/) { return std::nullopt; }
+  // A message with a list under it, one entry a line (the errors of a file), and an OK button.
+  virtual void ShowMessageList(std::string_view textKey, std::string_view text,
+                               std::span<const std::string> /*lines*/) {
+    ShowMessage(textKey, text, MessageButtons::ok);
+  }
   // While busy the window shows the busy animation and takes no other input.
   virtual void SetBusy(bool /*busy*/) {}
   // Opens the about box (modeless; nothing when it is open already).

@@ -166,9 +166,14 @@ Desktop::Desktop(AppState& state, View& view, TrayHost& tray, const model::TextL
                 RunRead(std::move(job), std::move(then));
               };
               if (!shell.runBackupCommand) {
-                shell.runBackupCommand = [this, open = setup.dialogs.openUpdateDialog](int command) {
+                shell.runBackupCommand = [this, open = setup.dialogs.openUpdateDialog,
+                                          rules = setup.dialogs.openRulesDialog](int command) {
                   if (command == kCommandUpdateDialog) {
                     if (open) open();
+                    return;
+                  }
+                  if (command == cmd::kMenuFocusRules) {
+                    if (rules) rules();
                     return;
                   }
                   RunBackupCommand(command);
@@ -482,6 +487,11 @@ void Desktop::FollowerStatusChanged() {
   // A switch held back while a hold lasts is tried again a second later, as well as at once
   // when device work ends.
   if (s.why.rfind("waiting", 0) == 0) view_.StartTimer(kTimerFocusDebounce, 1000);
+  if (followStatusListener_) followStatusListener_();
+}
+
+std::vector<platform::FocusedWindow> Desktop::OpenWindows() const {
+  return focusSource_ ? focusSource_->OpenWindows() : std::vector<platform::FocusedWindow>{};
 }
 
 bool Desktop::RunOnWorker(std::function<void()> job, std::function<void()> done) {

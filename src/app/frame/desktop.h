@@ -120,6 +120,12 @@ class Desktop {
   // Asked before a switch: whether an editor dialog of the Qt layer is open.
   void SetDialogOpenQuery(std::function<bool()> query) { dialogOpen_ = std::move(query); }
   const FocusFollower& follower() const { return follower_; }
+  // The windows open now, as the focus source in use lists them (none when it cannot).
+  std::vector<platform::FocusedWindow> OpenWindows() const;
+  // Told after every change of the follower's status (the rules dialog's status line).
+  void SetFollowStatusListener(std::function<void()> listener) {
+    followStatusListener_ = std::move(listener);
+  }
   // The session was locked (or its screen saver started) or unlocked: with "locked dark" in
   // the rules file the lighting goes dark and comes back as it was.
   void OnSessionLocked(bool locked);
@@ -218,6 +224,7 @@ class Desktop {
   bool offerWhenShown_ = false;  // kept edits are offered once the window opens
   FocusFollower follower_;
   std::function<bool()> dialogOpen_;
+  std::function<void()> followStatusListener_;
   std::string rulesProblem_;  // the rules file is damaged: what the status says
   bool locked_ = false;       // the session is locked
   bool dark_ = false;         // the lighting is dark for it (the brightness kept in the settings)

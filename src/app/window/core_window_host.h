@@ -21,6 +21,7 @@ struct WindowShell {
   std::function<void()> openProfileManager;
   std::function<void(int)> runBackupCommand;
   std::function<void()> openUpdateDialog;  // kCommandUpdateDialog, when the desktop has the dialog
+  std::function<void()> openRulesDialog;   // cmd::kMenuFocusRules, when the desktop has the dialog
   std::function<void(std::string_view)> tell;  // WindowHost::Tell
   std::function<void()> showActiveProfile;     // WindowHost::ShowActiveProfile
   // WindowHost::ApplyThen and RunDeviceJob off the UI thread (the desktop's device worker);

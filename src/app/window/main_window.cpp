@@ -204,12 +204,15 @@ void MainWindow::OpenKeyEditor(ControlId id) {
 }
 
 void MainWindow::ShowBackupMenu() {
-  const std::array<MenuItem, 2> items = {
+  const std::array<MenuItem, 5> items = {
       MenuItem{cmd::kMenuRestoreBackup, texts_.Text(model::kTextSection, "MENU_1")},
-      MenuItem{cmd::kMenuWriteBackup, texts_.Text(model::kTextSection, "MENU_2")}};
+      MenuItem{cmd::kMenuWriteBackup, texts_.Text(model::kTextSection, "MENU_2")},
+      MenuItem{cmd::kMenuExportText, texts_.Text(model::kTextSection, "MENU_3")},
+      MenuItem{cmd::kMenuImportText, texts_.Text(model::kTextSection, "MENU_4")},
+      MenuItem{cmd::kMenuFocusRules, texts_.Text(model::kTextSection, "MENU_5")}};
   const int chosen = view_.PopupMenu(items);
-  if (chosen == cmd::kMenuRestoreBackup || chosen == cmd::kMenuWriteBackup) {
-    host_.RunBackupCommand(chosen);
+  for (const MenuItem& item : items) {
+    if (chosen == item.command) host_.RunBackupCommand(chosen);
   }
 }
 

@@ -45,6 +45,9 @@ inline constexpr ControlId kSocial1 = 1220;
 inline constexpr ControlId kSocial2 = 1221;
 inline constexpr int kMenuRestoreBackup = 32776;
 inline constexpr int kMenuWriteBackup = 32777;
+inline constexpr int kMenuExportText = 32778;
+inline constexpr int kMenuImportText = 32779;
+inline constexpr int kMenuFocusRules = 32781;
 }  // namespace cmd
 
 // Addresses the window opens. Empty ones make their buttons do nothing.

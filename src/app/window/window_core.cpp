@@ -57,7 +57,11 @@ WindowCore::WindowCore(AppState& state, View& view, const model::TextLookup& tex
               }
               return std::move(shell);
             }()),
-      window_(view, texts, files, host_, setup_.links) {}
+      window_(view, texts, files, host_, setup_.links),
+      textMenu_(KeyboardTextMenuEnv{state, view, texts, files, host_, setup_.user,
+                                    [this](std::string_view key) {
+                                      ShowMessageLater(key, texts_.Text(model::kTextSection, key));
+                                    }}) {}
 
 void WindowCore::ShowText(std::string_view textKey) {
   view_.ShowMessage(textKey, texts_.Text(model::kTextSection, textKey), MessageButtons::ok);
@@ -78,7 +82,11 @@ void WindowCore::ShowKeyAssignments() {
 }
 
 void WindowCore::RunBackupCommand(int command) {
-  if (command == cmd::kMenuRestoreBackup) {
+  if (command == cmd::kMenuExportText) {
+    textMenu_.Export();
+  } else if (command == cmd::kMenuImportText) {
+    textMenu_.Import();
+  } else if (command == cmd::kMenuRestoreBackup) {
     const auto path = view_.ChooseFile(FileChoice::restoreBackup);
     if (path && ConfirmRestore(*path)) ReportRestore(ImportProfile(flows(), *path), *path);
   } else if (command == cmd::kMenuWriteBackup) {

@@ -9,6 +9,7 @@
 
 #include "app/link/apply.h"
 #include "app/window/core_window_host.h"
+#include "app/window/keyboard_text_menu.h"
 #include "app/window/main_window.h"
 #include "app/link/profile_flows.h"
 #include "app/base/ui_thread.h"
@@ -61,7 +62,8 @@ class WindowCore {
   // Redraws the key buttons' look from the editing copy for the keyboard's active profile.
   void ShowKeyAssignments();
   // Backup menu: asks for a file, then restores from it (after asking whether to overwrite the
-  // keyboard) or writes the editing copy to it, and says what it did.
+  // keyboard) or writes the editing copy to it, and says what it did; or exports the keyboard as
+  // text, or imports a text file (KeyboardTextMenu).
   void RunBackupCommand(int command);
   // The restore's question before it overwrites all three profiles on the keyboard: true to go on.
   bool ConfirmRestore(const std::string& path);
@@ -77,6 +79,7 @@ class WindowCore {
   ApplyHandler apply_;
   CoreWindowHost host_;
   MainWindow window_;
+  KeyboardTextMenu textMenu_;
 };
 
 // The Flip setting ("PROFILES" / "Flip" of the preferences file; 0 when absent).
