@@ -78,8 +78,12 @@ bool SetUpSimulation(const GlobalOptions& options) {
     std::error_code ec;
     if (std::filesystem::exists(*s.stateFile, ec)) {
       if (!s.keyboard->LoadState(*s.stateFile, &error)) {
+        // Only a file whose content was refused is worth removing; a folder or FIFO is a wrong
+        // path rather than a damaged file.
+        const bool file = std::filesystem::is_regular_file(*s.stateFile, ec);
         Fail(kExitFailure, "cannot use the emulated keyboard's state file: " + error +
-                               " (remove the file to start with a fresh keyboard)");
+                               (file ? " (remove the file to start with a fresh keyboard)"
+                                     : " (give the path of a file; it is made when missing)"));
         s.keyboard.reset();
         s.stateFile.reset();
         s.lock = {};

@@ -111,6 +111,11 @@ std::vector<uint8_t> EmuChannel::reportDescriptor() const {
   return {kVendorInterfaceDescriptor.begin(), kVendorInterfaceDescriptor.end()};
 }
 
+bool EmuChannel::alive() const {
+  std::lock_guard lock(core_->mutex);
+  return AliveLocked();
+}
+
 void EmuChannel::Enqueue(std::span<const uint8_t> report, Clock::time_point readyAt) {
   if (count_ == kQueueSize) {  // full: the oldest report is lost
     head_ = (head_ + 1) % kQueueSize;

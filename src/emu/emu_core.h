@@ -72,6 +72,7 @@ class EmuChannel : public platform::HidChannel {
                           platform::AbortEvent& abort) override;
   platform::IoResult write(std::span<const uint8_t> report, int timeoutMs,
                            platform::AbortEvent& abort) override;
+  bool alive() const override;
 
   EmuInterface where() const { return where_; }
   // Caller holds the core's mutex.

@@ -41,6 +41,10 @@ class HidChannel {
   virtual std::vector<uint8_t> reportDescriptor() const = 0;
   virtual IoResult read(std::span<uint8_t> buffer, int timeoutMs, AbortEvent& abort) = 0;
   virtual IoResult write(std::span<const uint8_t> report, int timeoutMs, AbortEvent& abort) = 0;
+  // Whether this very interface is still there. A path can vanish and come back between two
+  // looks (a fast unplug and replug), and the node found under it then is another interface:
+  // one opened before stays dead, and only the channel itself can tell.
+  virtual bool alive() const { return true; }
 };
 
 class HidBackend {

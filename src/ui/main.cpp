@@ -89,10 +89,12 @@ class Simulation {
     std::error_code ec;
     if (!stateFile_ || !std::filesystem::exists(*stateFile_, ec)) return true;
     if (keyboard_->LoadState(*stateFile_, &error)) return true;
-    std::fprintf(stderr,
-                 "keysmith: cannot use the emulated keyboard's state file: %s (remove the file to "
-                 "start with a fresh keyboard)\n",
-                 error.c_str());
+    // Only a file whose content was refused is worth removing; a folder is a wrong path.
+    const bool file = std::filesystem::is_regular_file(*stateFile_, ec);
+    std::fprintf(stderr, "keysmith: cannot use the emulated keyboard's state file: %s (%s)\n",
+                 error.c_str(),
+                 file ? "remove the file to start with a fresh keyboard"
+                      : "give the path of a file; it is made when missing");
     return false;
   }
   void Register() {

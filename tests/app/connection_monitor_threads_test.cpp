@@ -8,6 +8,7 @@
 
 #include "app/base/app_state.h"
 #include "device/command_frame.h"
+#include "device/device_commands.h"
 #include "device/keyboard_link.h"
 #include "emu/emulated_keyboard.h"
 #include "support/fake_main_window.h"
@@ -104,6 +105,31 @@ TEST_F(ConnectionMonitorTest, UnplugClosesTheGateWithinAPresencePeriodAndReports
   kb.Replug();
   ASSERT_TRUE(window.WaitFor("ICON 141", test::kEventGuard));
   EXPECT_EQ(window.Events(), (std::vector<std::string>{"PROF", "ICON 141"}));
+}
+
+// Unplugged and plugged in again before the next presence test (here: while the connection's
+// profile reload runs), the keyboard is back under the same path, but the interface the link
+// holds is dead: the loss and the new connection are both seen, and the link works again.
+TEST_F(ConnectionMonitorTest, AFastUnplugAndReplugIsSeenAsALossAndAReconnection) {
+  state.autoOpen = true;
+  EmulatedKeyboard kb;
+  kb.Register();
+  bool replugged = false;  // monitor thread only
+  window.onProfileChanged = [&] {
+    if (replugged) return;
+    replugged = true;
+    kb.Unplug();
+    kb.Replug();
+  };
+  monitor.Start();
+  const std::vector<std::string> expected = {"PROF", "ICON 141", "LOST",    "HIDE",
+                                             "ICON 128", "PROF", "ICON 141"};
+  ASSERT_TRUE(Eventually([&] { return window.Events().size() >= expected.size(); }))
+      << ::testing::PrintToString(window.Events());
+  EXPECT_EQ(window.Events(), expected);
+  ASSERT_TRUE(Eventually([&] { return state.reportedConnection.load() == 1; }));
+  device::DeviceStateBlock block;
+  EXPECT_EQ(device::ReadDeviceState(block), device::DeviceResult::ok);
 }
 
 TEST_F(ConnectionMonitorTest, EachVariantSetsItsOwnGeometry) {

@@ -55,6 +55,11 @@ bool ConnectionMonitor::Wait(std::chrono::milliseconds period) {
 bool ConnectionMonitor::PresenceTest(const std::string& path) const {
   // A bare open without read or write access, closed at once (or the backend's cheaper answer
   // to the same question): ten times a second, and it fails as soon as the interface is gone.
+  // The path alone is not enough: a keyboard unplugged and plugged in again between two tests
+  // (or while the reads on connecting ran) is back under the same path, while the interface
+  // the link holds stayed dead; the gate would then stay open on it and the reconnection never
+  // be seen. So the interface held must still be alive as well.
+  if (!KeyboardLink::Instance().device().Alive()) return false;
   for (const auto& backend : platform::HidBackends())
     if (backend->claims(path)) return backend->present(path);
   return false;
@@ -67,6 +72,7 @@ bool ConnectionMonitor::Probe() {
   {
     std::lock_guard lock(link.deviceLock());
     found = device::FindCommandInterface(link.device(), &enumerationFailed);
+    link.ForgetOwedReplies();
   }
   if (enumerationFailed) return false;
   if (found) {
