@@ -10,6 +10,10 @@ set(gen ${PROJECT_BINARY_DIR}/packaging)
 # Shipped data: Skins (the generated skin images are installed by tools/skingen into the same
 # folder), language files, Help.
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/data/ DESTINATION share/keysmith)
+# The GNOME Shell extension that reports the window in front is installed where the shell finds
+# it; the user enables it (gnome-extensions enable keysmith-focus@keysmith).
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/data/integration/gnome-shell/keysmith-focus@keysmith
+        DESTINATION share/gnome-shell/extensions)
 
 install(FILES ${pkg}/70-keysmith.rules DESTINATION lib/udev/rules.d)
 install(FILES ${pkg}/keysmithctl.bash DESTINATION share/bash-completion/completions

@@ -3,8 +3,8 @@
 # left alone). Arguments are passed to each program, e.g. --benchmark_repetitions=3.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/deps.sh
-scripts/build.sh build
+scripts/deps.sh test
+scripts/build.sh build -DKEYSMITH_TESTS=ON -DKEYSMITH_BENCH=ON
 # Real HID devices are left alone, but every exchange takes the device session file lock as the
 # real program's do, in a private runtime folder of this run.
 runtime=$(mktemp -d)

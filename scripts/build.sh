@@ -10,5 +10,7 @@ if command -v ccache >/dev/null; then
   launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
 cmake -S . -B "$dir" "${launcher[@]}" -G Ninja -DCMAKE_BUILD_TYPE=${BUILD_TYPE:-RelWithDebInfo} "$@" >/dev/null
-# BUILD_TARGET names one target to build instead of everything (CI builds only what it runs).
-cmake --build "$dir" --parallel "$(nproc)" ${BUILD_TARGET:+--target "$BUILD_TARGET"}
+# BUILD_TARGET names the targets to build (separated by spaces) instead of everything: scripts/run.sh
+# builds only the programs, CI only what each stage runs.
+# shellcheck disable=SC2086
+cmake --build "$dir" --parallel "$(nproc)" ${BUILD_TARGET:+--target $BUILD_TARGET}

@@ -5,8 +5,14 @@
 # arguments go to keysmithctl (default: status).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/deps.sh
-scripts/build.sh build
+scripts/deps.sh run
+# Only the programs, their data and the skin, so the first run is quick. A new tree is configured
+# without the tests and benchmarks (whose packages scripts/test.sh installs, and which it turns
+# on); a tree configured before keeps its options.
+options=()
+[ -f build/CMakeCache.txt ] || options=(-DKEYSMITH_TESTS=OFF -DKEYSMITH_BENCH=OFF)
+BUILD_TARGET="keysmithctl keysmith_desktop keysmith_skin keysmith_data" \
+  scripts/build.sh build "${options[@]}"
 keyboard=0
 if ./build/keysmithctl devices --json 2>/dev/null | grep -q '"command": *true'; then keyboard=1; fi
 if [ $# -eq 0 ] && [ -x build/keysmith ] && [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then

@@ -31,7 +31,7 @@ int Restore(Context& ctx) {
                           [&](std::string_view key, const std::string& text) {
                             if (key == "PROFILE_FORMAT_ERROR")
                               std::fprintf(stderr, "keysmithctl: %s\n", text.c_str());
-                            else
+                            else if (key != app::kWorkingProfileNotStoredKey)  // said below
                               session.Show(key);
                           },
                           {}, [&](bool p) { session.state().pendingChanges = p; }};
@@ -42,11 +42,27 @@ int Restore(Context& ctx) {
       std::printf("restored all three profiles from %s\n", ctx.args[0].c_str());
       return kExitOk;
     }
-    case app::ImportOutcome::applyFailed:
-      return Fail(kExitNoAnswer, "the keyboard did not accept every profile; the stored "
-                                 "configuration and any pending change are as they were");
+    case app::ImportOutcome::applyFailed: {
+      // The keyboard may hold part of the file. What was stored before the restore (put back in
+      // the working profile file) becomes pending, so that `apply` writes it back whole rather
+      // than the next command taking the half-restored keyboard for the configuration.
+      std::error_code ec;
+      const bool kept =
+          std::filesystem::is_regular_file(session.user().WorkingProfileFile(), ec) &&
+          platform::ReplaceFileContents(session.user().dataFolder / "keysmithctl-pending", "\n");
+      if (!kept)
+        return Fail(kExitNoAnswer, "the keyboard did not accept every profile (it may hold part "
+                                   "of the file); the stored configuration is as it was");
+      return Fail(kExitNoAnswer, "the keyboard did not accept every profile (it may hold part of "
+                                 "the file); the configuration from before the restore is kept "
+                                 "pending (run 'keysmithctl apply' to write it back)");
+    }
     case app::ImportOutcome::tooLarge:
       return Fail(kExitFailure, "the file's macros do not fit the keyboard; nothing was changed");
+    case app::ImportOutcome::notStored:
+      return Fail(kExitFailure, "cannot store " + session.user().WorkingProfileFile().string() +
+                                    " (is the data folder writable, the disk full?); nothing "
+                                    "was changed");
     case app::ImportOutcome::refused:
       break;
   }
@@ -62,10 +78,13 @@ Registration backup{Command{
 Registration restore{Command{
     "restore", "FILE", "load a .kbx file and write all three profiles to the keyboard",
     "Checks FILE, makes it the configuration and writes the macros and the key tables of\n"
-    "profiles 0, 1 and 2 to the keyboard. A file that fails the checks or whose macros do not\n"
-    "fit changes nothing; when the keyboard does not take it, the stored configuration and any\n"
-    "pending change stay as they were (the keyboard may hold part of the file).\n"
-    "Exit codes: 0 restored, 1 refused file, 2 no keyboard, 3 the keyboard did not accept it.",
+    "profiles 0, 1 and 2 to the keyboard. A file that fails the checks, whose macros do not\n"
+    "fit, or that the working profile file in the data folder cannot store changes nothing;\n"
+    "when the keyboard does not take it (it may then hold part of the file), the stored\n"
+    "configuration and any pending change stay as they were and are kept pending: 'apply'\n"
+    "writes them back.\n"
+    "Exit codes: 0 restored, 1 refused file or not stored, 2 no keyboard, 3 the keyboard did\n"
+    "not accept it.",
     Restore}};
 
 }  // namespace

@@ -31,8 +31,11 @@ model::MacroList EditingMacros(Session& s) {
 int Commit(Session& s, const model::MacroList& list, bool noApply) {
   const model::MacroCommit commit = model::CommitMacroList(s.config(), list);
   if (!commit.committed) return Fail(kExitFailure, "out of memory");
+  // The keyboard numbers its macros by position: after a delete the later ones move up, with
+  // the keys of every profile that play them (the apply then writes those profiles' tables).
+  const bool renumbered = model::RenumberMacros(s.config());
   // Keys that played a deleted macro changed in every profile, not only the active one.
-  return s.Commit(noApply, commit.assignmentsChanged);
+  return s.Commit(noApply, commit.assignmentsChanged || renumbered);
 }
 
 int List(Context& ctx, Session& s, bool json) {

@@ -1,11 +1,13 @@
 // keysmithctl profile: show or change the keyboard's active on-board profile.
 #include <cstdio>
 
+#include "app/frame/single_instance.h"
 #include "app/link/active_profile.h"
 #include "cli/command.h"
 #include "cli/link_trouble.h"
 #include "cli/session.h"
 #include "device/keyboard_link.h"
+#include "platform/instance_socket.h"
 
 namespace keysmith::cli {
 namespace {
@@ -26,6 +28,8 @@ int Run(Context& ctx) {
     app::SetActiveProfile(session.state(), wanted);
     if (app::GetActiveProfile(session.state()) != wanted)
       return LinkFailed(watch, "the keyboard did not switch profiles");
+    // A running keysmith shows the profile the keyboard now uses (nothing when none runs).
+    app::SingleInstance(session.state(), platform::UserRuntimeDirectory()).Deliver("PROFILE");
   }
   const int active = app::GetActiveProfile(session.state());
   if (active < 0) return LinkFailed(watch, "the keyboard's active profile cannot be read");

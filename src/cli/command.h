@@ -18,6 +18,7 @@ enum ExitCode : int {
   kExitNoKeyboard = 2,   // no keyboard found
   kExitNoAnswer = 3,     // the keyboard did not answer
   kExitUsage = 64,       // bad command line
+  kExitDataError = 65,   // a file given to the command has errors (listed on stderr)
 };
 
 struct GlobalOptions {
@@ -53,8 +54,8 @@ int Fail(int code, const std::string& message);
 // Starts the emulated keyboard when --simulate was given, so that its interfaces show up in
 // enumeration beside the real ones. Returns false (with a message printed) when it cannot start.
 bool SetUpSimulation(const GlobalOptions& options);
-// Saves the emulated keyboard's memory to its state file, when one was given. False (message
-// printed) when it could not be saved.
+// Ends the emulated keyboard (its state file holds every change already). False (message printed)
+// when an exchange failed on the state file.
 bool TearDownSimulation();
 
 }  // namespace keysmith::cli

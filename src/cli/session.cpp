@@ -40,7 +40,7 @@ Session::~Session() {
 }
 
 std::string Session::PendingMarker() const {
-  return (user_.dataFolder / "keysmithctl-pending").string();
+  return user_.PendingEditsMarker().string();
 }
 
 void Session::Show(std::string_view key) const {
@@ -70,6 +70,7 @@ int Session::ConnectAndLoad(bool forEdit) {
     std::lock_guard edit(state_.configuration.EditLock());
     if (storage::LoadProfileFile(working, state_.configuration)) {
       state_.pendingChanges = true;
+      loadedPending_ = true;
       return kExitOk;
     }
   }
@@ -130,7 +131,7 @@ int Session::Commit(bool noApply, bool allProfiles) {
     errno = 0;
     if (!SaveEditingCopy()) return StoreFailed(user_.WorkingProfileFile().string());
   }
-  return Apply(allProfiles);
+  return Apply(allProfiles || loadedPending_);
 }
 
 int Session::Apply(bool allProfiles) {

@@ -41,7 +41,8 @@ class Session {
   // with what could not be stored, when it cannot be kept). An edit of a
   // profile that is not the keyboard's active one is applied with all three profiles' tables, as
   // a restore is: the window's apply writes only the active profile, and the next command reads
-  // the keyboard back, so the edit would otherwise be lost.
+  // the keyboard back, so the edit would otherwise be lost. So is an edit made on top of pending
+  // edits, which may be in any profile (as `apply` writes them).
   int Commit(bool noApply, bool allProfiles = false);
   // The apply itself (the `apply` command): a no-op success when nothing is pending. The edit
   // is kept pending only when frames went out and not all of them landed (kExitNoAnswer); an
@@ -78,6 +79,7 @@ class Session {
   // file has not been written to follow it.
   std::optional<model::ConfigurationCopy> owedMirror_;
   bool fileHoldsEditingCopy_ = false;  // since the editing copy was last changed
+  bool loadedPending_ = false;  // the editing copy holds pending edits of earlier commands
 };
 
 

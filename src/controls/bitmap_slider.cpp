@@ -1,5 +1,7 @@
 #include "controls/bitmap_slider.h"
 
+#include "controls/focus_and_access.h"
+
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -173,6 +175,7 @@ void CBitmapSlider::paintEvent(QPaintEvent*) {
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(rect().adjusted(0, 0, -1, -1));
   }
+  if (hasFocus()) DrawFocusMark(painter, rect());
 }
 
 }  // namespace keysmith::controls

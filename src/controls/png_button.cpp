@@ -1,7 +1,10 @@
 #include "controls/png_button.h"
 
+#include "controls/focus_and_access.h"
+
 #include <QEvent>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QToolTip>
@@ -42,6 +45,8 @@ CPngButton::CPngButton(QWidget* parent) : QAbstractButton(parent) {
   toolTipTimer_.setSingleShot(true);
   toolTipTimer_.setInterval(kToolTipDelayMs);
   connect(&toolTipTimer_, &QTimer::timeout, this, &CPngButton::ShowToolTip);
+  // Reached by Tab, not by a click: a key clicked with the mouse shows no focus mark.
+  setFocusPolicy(Qt::TabFocus);
   SetTextStyle(false, textSize_, face_, textColours_[0], textColours_[1], textColours_[2],
                textColours_[3], textColours_[4], format_);
 }
@@ -83,7 +88,7 @@ void CPngButton::SetFrameDrawnByParent(bool byParent) {
 }
 
 bool CPngButton::NothingToPaint() const {
-  return frameOn_ && frameByParent_ && !drawText_ && !drawCallback_;
+  return frameOn_ && frameByParent_ && !drawText_ && !drawCallback_ && !hasFocus();
 }
 
 void CPngButton::UpdatePaintsItself() {
@@ -197,6 +202,11 @@ void CPngButton::paintEvent(QPaintEvent*) {
   }
   if (drawText_) DrawText(painter, TextColour(look));
   if (drawCallback_) drawCallback_(*this, painter, look == Look::normal && !frameOn_);
+  if (hasFocus()) DrawFocusMark(painter, rect());
+}
+
+QRect CPngButton::CaptionArea() const {
+  return rect().adjusted(marginLeft_, marginTop_, marginRight_, marginBottom_);
 }
 
 void CPngButton::DrawFrame(QPainter& painter, const QRect& area, const QColor& colour) {
@@ -236,7 +246,7 @@ void CPngButton::DrawText(QPainter& painter, const QColor& colour) {
   painter.save();
   painter.setFont(font_);
   painter.setPen(colour);
-  QRect r = rect().adjusted(marginLeft_, marginTop_, marginRight_, marginBottom_);
+  QRect r = CaptionArea();
   const int flags = QtTextFlags(format_);
   if (!rotate_) {
     painter.drawText(r, flags, text);
@@ -296,6 +306,28 @@ bool CPngButton::event(QEvent* event) {
 void CPngButton::changeEvent(QEvent* event) {
   if (event->type() == QEvent::EnabledChange) update();
   QAbstractButton::changeEvent(event);
+}
+
+void CPngButton::keyPressEvent(QKeyEvent* event) {
+  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+      event->modifiers() == Qt::NoModifier) {
+    event->accept();
+    click();
+    return;
+  }
+  QAbstractButton::keyPressEvent(event);
+}
+
+void CPngButton::focusInEvent(QFocusEvent* event) {
+  UpdatePaintsItself();
+  QAbstractButton::focusInEvent(event);
+  update();
+}
+
+void CPngButton::focusOutEvent(QFocusEvent* event) {
+  QAbstractButton::focusOutEvent(event);
+  UpdatePaintsItself();
+  update();
 }
 
 void CPngButton::ShowToolTip() {

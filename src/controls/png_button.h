@@ -88,6 +88,9 @@ class CPngButton : public QAbstractButton {
   QColor FrameColour() const { return frameColour_; }
   int FramePercentage() const { return framePercentage_; }
   QPoint ImageOrigin() const { return origin_; }
+  // The font and the area its caption is drawn in (for checking that a caption fits).
+  const QFont& CaptionFont() const { return font_; }
+  QRect CaptionArea() const;
   // The picture prepared for a look (null when its image was missing).
   QPixmap Picture(Look look) const;
   QString ToolTipText() const { return toolTip_; }
@@ -109,6 +112,10 @@ class CPngButton : public QAbstractButton {
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   bool event(QEvent* event) override;
   void changeEvent(QEvent* event) override;
+  // Enter presses the focused button, as Space does.
+  void keyPressEvent(QKeyEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
 
  private:
   // Forgets the cut pictures; each is cut again when it is next needed.

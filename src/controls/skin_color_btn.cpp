@@ -1,5 +1,7 @@
 #include "controls/skin_color_btn.h"
 
+#include "controls/focus_and_access.h"
+
 #include <QColorDialog>
 #include <QEvent>
 #include <QFrame>
@@ -129,6 +131,7 @@ void CSkinColorBtn::paintEvent(QPaintEvent*) {
   painter.setPen(Qt::black);
   painter.setBrush(Qt::black);
   painter.drawPolygon(arrow, 3);
+  if (hasFocus()) DrawFocusMark(painter, outer);
 }
 
 }  // namespace keysmith::controls

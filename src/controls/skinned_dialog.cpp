@@ -6,11 +6,16 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QWindow>
 #include <cstdio>
 #include <cstdlib>
 #include <span>
 #include <utility>
+#include <vector>
+
+#include "app/base/screen_placement.h"
+#include "controls/focus_and_access.h"
 
 namespace keysmith::controls {
 
@@ -50,6 +55,7 @@ QRegion MaskShape(const QImage& mask) {
 SkinnedDialog::SkinnedDialog(std::filesystem::path programFolder, QWidget* parent,
                              Qt::WindowFlags flags)
     : QDialog(parent, flags), images_(std::move(programFolder)) {
+  InstallAccessibility();
   // Only the background picture is painted; nothing is erased under it.
   setAttribute(Qt::WA_OpaquePaintEvent);
   setAutoFillBackground(false);
@@ -90,6 +96,41 @@ void SkinnedDialog::ApplyShape(const QImage& mask) {
   shape_ = MaskShape(mask);
   // Qt reads an empty mask as "no mask"; a region outside the window hides all of it instead.
   setMask(shape_->isEmpty() ? QRegion(-1, -1, 1, 1) : *shape_);
+}
+
+void KeepOnScreen(QWidget& window) {
+  const QRect frame = window.frameGeometry();
+  const QScreen* screen = QGuiApplication::screenAt(frame.center());
+  if (screen == nullptr) screen = window.screen();
+  if (screen == nullptr) return;
+  const QRect area = screen->availableGeometry();
+  const app::ScreenRect placed =
+      app::FitInside({frame.x(), frame.y(), frame.width(), frame.height()},
+                     {area.x(), area.y(), area.width(), area.height()});
+  if (placed.x != frame.x() || placed.y != frame.y()) {
+    window.move(window.pos() + QPoint(placed.x - frame.x(), placed.y - frame.y()));
+  }
+}
+
+void OrderTabsByPosition(QWidget& window) {
+  std::vector<QWidget*> controls;
+  std::vector<app::ScreenRect> places;
+  for (QWidget* child : window.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    if (child->isWindow() || !(child->focusPolicy() & Qt::TabFocus)) continue;
+    const QRect r = child->geometry();
+    controls.push_back(child);
+    places.push_back({r.x(), r.y(), r.width(), r.height()});
+  }
+  QWidget* previous = nullptr;
+  for (std::size_t i : app::ReadingOrder(places)) {
+    if (previous != nullptr) QWidget::setTabOrder(previous, controls[i]);
+    previous = controls[i];
+  }
+}
+
+void SkinnedDialog::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  KeepOnScreen(*this);
 }
 
 void SkinnedDialog::paintEvent(QPaintEvent* event) {

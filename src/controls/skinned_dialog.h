@@ -56,6 +56,8 @@ class SkinnedDialog : public QDialog {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  // Every showing keeps the window inside the available area of its screen.
+  void showEvent(QShowEvent* event) override;
   // Paints the background picture (a window may paint its own version of it); `area` is the
   // part being painted, the painter is already clipped to it.
   virtual void PaintBackground(QPainter& painter, const QRect& area);
@@ -74,6 +76,15 @@ class SkinnedDialog : public QDialog {
   std::optional<QRegion> shape_;
   std::optional<QPoint> dragOffset_;
 };
+
+// Moves a top-level window inside the available area of the screen it is on (the screen less its
+// panels), the least distance that does it (app::FitInside).
+void KeepOnScreen(QWidget& window);
+
+// Sets the Tab order of the window's own controls (its direct children that take focus by Tab) to
+// their reading order on the window (app::ReadingOrder). Hidden controls keep their place and
+// are passed over while hidden.
+void OrderTabsByPosition(QWidget& window);
 
 // The window region of a mask image: every pixel that is not exactly white.
 QRegion MaskShape(const QImage& mask);

@@ -175,12 +175,16 @@ IoResult EmuChannel::write(std::span<const uint8_t> report, int timeoutMs,
       if (Wait(abort, nullptr, until)) return {IoStatus::aborted, 0};
     if (delay > limit) return {IoStatus::timeout, 0};
   }
+  std::lock_guard exchange(core_->exchangeMutex);
+  SharedState* shared = core_->shared.get();
+  // The state file's lock is waited for before `mutex`, and released after it.
+  const SharedState::Turn turn(shared);
   std::lock_guard lock(core_->mutex);
   if (!AliveLocked()) return {IoStatus::failed, 0};
-  return WriteCommandLocked(report);
+  return WriteCommandLocked(report, shared);
 }
 
-IoResult EmuChannel::WriteCommandLocked(std::span<const uint8_t> report) {
+IoResult EmuChannel::WriteCommandLocked(std::span<const uint8_t> report, SharedState* shared) {
   EmuCore& c = *core_;
   if (c.failWrites) return {IoStatus::failed, 0};
   ++c.frames;
@@ -208,9 +212,28 @@ IoResult EmuChannel::WriteCommandLocked(std::span<const uint8_t> report) {
   } else if (c.refuseCommand[code] >= 0) {
     forced = static_cast<uint8_t>(c.refuseCommand[code]);
   }
+  // With a shared state file the frame works on the file's memory, and a frame that changed it
+  // is in the file before its reply goes out; one that cannot be saved did not happen.
+  std::optional<Firmware> before;
+  if (shared) {
+    if (std::string error; !shared->Refresh(c.firmware, &error)) {
+      c.sharedError = error;
+      return {IoStatus::failed, 0};
+    }
+    before = c.firmware;
+  }
+  const uint64_t writes = c.firmware.writesCarried();
   device::FrameBytes reply;
   const bool wasBoot = c.firmware.inBootMode();
-  if (c.firmware.Handle(report, reply, forced)) c.PushInput(EmuInterface::command, reply);
+  const bool answers = c.firmware.Handle(report, reply, forced);
+  if (shared && c.firmware.writesCarried() != writes) {
+    if (std::string error; !shared->Save(c.firmware, &error)) {
+      c.firmware = std::move(*before);
+      c.sharedError = error;
+      return {IoStatus::failed, 0};
+    }
+  }
+  if (answers) c.PushInput(EmuInterface::command, reply);
   // In boot mode the keyboard restarts as its firmware loader: its interfaces go away.
   if (!wasBoot && c.firmware.inBootMode()) c.UnplugLocked();
   return written;

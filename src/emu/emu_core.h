@@ -15,6 +15,7 @@
 
 #include "emu/emulated_keyboard.h"
 #include "emu/firmware.h"
+#include "emu/shared_state.h"
 #include "platform/abort_event.h"
 #include "platform/hid_backend.h"
 
@@ -29,6 +30,13 @@ struct EmuCore {
 
   mutable std::mutex mutex;
   Firmware firmware;
+
+  // Taken before `mutex` by each command exchange and by what changes `shared`: with a shared
+  // state file, an exchange waits for the file's lock without holding `mutex`, so this process's
+  // reads of queued reports and presence tests go on meanwhile.
+  std::mutex exchangeMutex;
+  std::unique_ptr<SharedState> shared;  // guarded by exchangeMutex
+  std::string sharedError;              // guarded by mutex: the last failure of the state file
   int index = 0;
   bool present = true;
   uint64_t generation = 0;  // changes at each unplug; channels of an older one are dead
@@ -88,7 +96,7 @@ class EmuChannel : public platform::HidChannel {
   static constexpr size_t kQueueSize = 64;
 
   bool AliveLocked() const { return core_->present && core_->generation == generation_; }
-  platform::IoResult WriteCommandLocked(std::span<const uint8_t> report);
+  platform::IoResult WriteCommandLocked(std::span<const uint8_t> report, SharedState* shared);
 
   std::shared_ptr<EmuCore> core_;
   EmuInterface where_;

@@ -1,5 +1,7 @@
 #include "emu/emulated_keyboard.h"
 
+#include "platform/file_io.h"
+
 #include "emu/descriptors.h"
 #include "emu/emu_core.h"
 #include "emu/state_file.h"
@@ -153,6 +155,46 @@ bool EmulatedKeyboard::LoadState(const std::string& path, std::string* error) {
 bool EmulatedKeyboard::SaveState(const std::string& path, std::string* error) const {
   std::lock_guard lock(core_->mutex);
   return SaveStateFile(core_->firmware, path, error);
+}
+
+bool EmulatedKeyboard::ShareState(const std::string& path, std::string* error) {
+  std::lock_guard exchange(core_->exchangeMutex);
+  // A save cut off by a kill leaves its temporary file behind. Cleared once here, when a
+  // process takes the file, not at every save: a shared file is saved at every write exchange.
+  platform::RemoveStaleTempFiles(path);
+  Firmware memory = [this] {
+    std::lock_guard lock(core_->mutex);
+    return core_->firmware;
+  }();
+  auto shared = SharedState::Open(path, memory, error);
+  if (!shared) return false;
+  std::lock_guard lock(core_->mutex);
+  core_->firmware.TakeMemory(std::move(memory));
+  core_->shared = std::move(shared);
+  return true;
+}
+
+bool EmulatedKeyboard::WriteStateIfMissing(std::string* error) {
+  std::lock_guard exchange(core_->exchangeMutex);
+  if (!core_->shared) return true;
+  const SharedState::Turn turn(core_->shared.get());
+  std::lock_guard lock(core_->mutex);
+  return core_->shared->SaveIfMissing(core_->firmware, error);
+}
+
+void EmulatedKeyboard::HoldState() {
+  std::lock_guard exchange(core_->exchangeMutex);
+  if (core_->shared) core_->shared->Hold();
+}
+
+void EmulatedKeyboard::ReleaseState() {
+  std::lock_guard exchange(core_->exchangeMutex);
+  if (core_->shared) core_->shared->Release();
+}
+
+std::string EmulatedKeyboard::stateError() const {
+  std::lock_guard lock(core_->mutex);
+  return core_->sharedError;
 }
 
 }  // namespace keysmith::emu

@@ -80,9 +80,29 @@ class EmulatedKeyboard {
   uint64_t framesReceived() const;
 
   // The keyboard's memory in a state file (see docs/emulator.md). Loading validates the whole
-  // file first and changes nothing when it is refused.
+  // file first and changes nothing when it is refused. These copy the memory once; ShareState
+  // keeps it in the file.
   bool LoadState(const std::string& path, std::string* error);
   bool SaveState(const std::string& path, std::string* error) const;
+
+  // From now on the keyboard's memory is the state file at `path`, shared with every process
+  // (and every EmulatedKeyboard) that uses the same file: loaded now (a missing file is a fresh
+  // keyboard, written by the first write), taken again at an exchange when another process
+  // changed it, and written before the reply of each frame that changed it. Faults, presence,
+  // boot mode and the transfer bracket stay this keyboard's own. False (nothing changed) when the
+  // file is refused. WithFirmware, LoadState and Reset change only this process's copy, which the
+  // next exchange replaces when the file changed.
+  bool ShareState(const std::string& path, std::string* error);
+  // Writes the memory to the shared state file when that does not exist (nothing was written
+  // yet), so that the file is there after a run. False when it cannot be written.
+  bool WriteStateIfMissing(std::string* error);
+  // Keeps the state file's lock from now until ReleaseState: the exchanges of other processes
+  // wait, this process's own go on (keysmithctl holds it for its whole run).
+  void HoldState();
+  void ReleaseState();
+  // Why the last exchange that failed on the shared state file failed ("" when none did): a file
+  // that another process replaced by one that is refused, or a change that could not be written.
+  std::string stateError() const;
 
  private:
   std::shared_ptr<EmuCore> core_;

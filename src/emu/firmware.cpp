@@ -65,6 +65,16 @@ std::span<uint8_t> Firmware::keyTable(int profile) {
   return std::span<uint8_t>(keyTables_).subspan(static_cast<size_t>(profile) * g.stride, g.tableSize);
 }
 
+void Firmware::TakeMemory(Firmware&& other) {
+  variant_ = other.variant_;
+  state_ = other.state_;
+  parameters_ = other.parameters_;
+  keyTables_ = std::move(other.keyTables_);
+  defaultKeyTable_ = std::move(other.defaultKeyTable_);
+  macro_ = std::move(other.macro_);
+  colours_ = other.colours_;
+}
+
 bool Firmware::Handle(std::span<const uint8_t> report, device::FrameBytes& reply,
                       std::optional<uint8_t> forcedStatus) {
   if (report.size() != device::kFrameSize || report[0] != device::kCommandReportId) return false;
@@ -102,7 +112,10 @@ uint8_t Firmware::Carry(const device::FrameFields& f, std::span<const uint8_t> p
   const auto write = [&](std::span<uint8_t> area) -> uint8_t {
     if (strict_ && !transferOpen_) return device::kStatusRefusedFE;
     if (!Fits(off, len, area.size())) return kRefused;
-    if (apply) std::copy_n(payload.begin(), len, area.begin() + static_cast<ptrdiff_t>(off));
+    if (apply) {
+      std::copy_n(payload.begin(), len, area.begin() + static_cast<ptrdiff_t>(off));
+      ++writesCarried_;
+    }
     return kStatusAccepted;
   };
   const auto read = [&](std::span<const uint8_t> area) -> uint8_t {
@@ -125,7 +138,10 @@ uint8_t Firmware::Carry(const device::FrameFields& f, std::span<const uint8_t> p
       if (off <= kProfileByte && kProfileByte < off + len) {
         const uint8_t profile = payload[kProfileByte - off];
         if (profile > 2) return kRefused;
-        if (apply) state_.setActiveProfile(profile);
+        if (apply) {
+          state_.setActiveProfile(profile);
+          ++writesCarried_;
+        }
       }
       return kStatusAccepted;
     }

@@ -68,6 +68,14 @@ class Firmware {
   std::span<uint8_t> keyColours() { return colours_; }
   std::span<const uint8_t> keyColours() const { return colours_; }
 
+  // Counts the writes carried out (accepted and applied), so a caller can tell whether a frame
+  // changed the memory.
+  uint64_t writesCarried() const { return writesCarried_; }
+  // Takes the memory of `other` (variant, device state and every area), keeping this keyboard's
+  // boot mode, transfer bracket and strict mode, which belong to the running keyboard rather than
+  // to its memory.
+  void TakeMemory(Firmware&& other);
+
   bool inBootMode() const { return bootMode_; }
   void LeaveBootMode() { bootMode_ = false; }
   bool transferOpen() const { return transferOpen_; }
@@ -89,6 +97,7 @@ class Firmware {
   bool bootMode_ = false;
   bool transferOpen_ = false;
   bool strict_ = false;
+  uint64_t writesCarried_ = 0;
 };
 
 // The image of an empty macro list: signature, size 16, no macros, names included.

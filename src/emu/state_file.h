@@ -19,8 +19,9 @@ std::optional<Firmware> ParseState(std::string_view text, std::string* error);
 
 std::optional<Firmware> LoadStateFile(const std::string& path, std::string* error);
 // Writes a temporary file of its own beside `path` and renames it over `path`, so a crash never
-// leaves half a state file and parallel savers never share a temporary file. Through a symbolic
-// link the file it names is replaced and the link stays.
+// leaves half a state file and parallel savers never share a temporary file; those that killed
+// savers left behind are removed. Through a symbolic link the file it names is replaced (or made,
+// when the link dangles) and the link stays.
 bool SaveStateFile(const Firmware& firmware, const std::string& path, std::string* error);
 
 }  // namespace keysmith::emu

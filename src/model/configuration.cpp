@@ -6,10 +6,15 @@ namespace keysmith::model {
 
 void StringTable::Set(std::size_t index, std::u16string text) {
   if (index >= slots_.size()) return;
+  Set(index, text.empty() ? nullptr : std::make_shared<const std::u16string>(std::move(text)));
+}
+
+void StringTable::Set(std::size_t index, SharedText text) {
+  if (index >= slots_.size()) return;
   Release(index);
   Slot& slot = slots_[index];
-  slot.byteLength = static_cast<std::uint32_t>((text.size() + 1) * 2);
-  slot.text = std::move(text);
+  slot.byteLength = static_cast<std::uint32_t>(((text ? text->size() : 0) + 1) * 2);
+  if (text && !text->empty()) slot.text = std::move(text);
   total_ += slot.byteLength;
 }
 
@@ -22,7 +27,7 @@ void StringTable::Release(std::size_t index) {
 
 const std::u16string& StringTable::Text(std::size_t index) const {
   static const std::u16string kEmpty;
-  return index < slots_.size() ? slots_[index].text : kEmpty;
+  return index < slots_.size() && slots_[index].text ? *slots_[index].text : kEmpty;
 }
 
 std::uint32_t StringTable::ByteLength(std::size_t index) const {

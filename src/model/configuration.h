@@ -7,8 +7,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "model/assignment.h"
@@ -17,13 +19,19 @@
 namespace keysmith::model {
 
 // The texts of LaunchProgram and TextBlock records, one slot per assignment index. A slot's byte
-// length counts the terminator, as in the profile file (0: no text).
+// length counts the terminator, as in the profile file (0: no text). Texts never change once set,
+// so slots (and copies of the table) may share one: a file whose entries all name one text holds
+// it once.
 class StringTable {
  public:
+  using SharedText = std::shared_ptr<const std::u16string>;
+
   StringTable() : slots_(kAssignmentCount) {}
 
   // Out-of-range indices are ignored (Set, Release) or read as an empty slot.
   void Set(std::size_t index, std::u16string text);
+  // The same for a text that other slots may hold too (a null text is an empty one).
+  void Set(std::size_t index, SharedText text);
   void Release(std::size_t index);
   bool Has(std::size_t index) const { return ByteLength(index) != 0; }
   const std::u16string& Text(std::size_t index) const;
@@ -34,9 +42,15 @@ class StringTable {
 
  private:
   struct Slot {
-    std::u16string text;
+    SharedText text;  // null when the slot is empty or holds an empty text
     std::uint32_t byteLength = 0;
-    friend bool operator==(const Slot&, const Slot&) = default;
+    friend bool operator==(const Slot& a, const Slot& b) {
+      if (a.byteLength != b.byteLength) return false;
+      return a.text == b.text || View(a) == View(b);
+    }
+    static std::u16string_view View(const Slot& s) {
+      return s.text ? std::u16string_view(*s.text) : std::u16string_view();
+    }
   };
   std::vector<Slot> slots_;
   std::uint64_t total_ = 0;

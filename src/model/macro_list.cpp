@@ -50,4 +50,25 @@ MacroCommit CommitMacroList(Configuration& config, std::span<const MacroRecord> 
   return result;
 }
 
+bool RenumberMacros(Configuration& config) {
+  std::lock_guard lock(config.EditLock());
+  MacroList& macros = config.Editing().macros;
+  const MacroList::size_type count = macros.size();
+  bool changed = false;
+  for (std::size_t i = 0; i < count; ++i) changed = changed || macros[i].id != i + 1;
+  if (!changed) return false;
+  // Each record follows the first macro that held its id, as the key-function table resolves
+  // it; one naming no macro would come to name one of the new ids, and falls back as at a commit.
+  for (KeyAssignment& record : config.Editing().assignments) {
+    if (record.type != AssignmentType::PlayMacro || record.value == 0) continue;
+    const auto position = record.value <= 0xFFFF
+                              ? FindMacroPosition(macros, static_cast<std::uint16_t>(record.value))
+                              : std::nullopt;
+    if (position) record.value = static_cast<std::uint32_t>(*position + 1);
+    else record.type = AssignmentType::DefaultFunction;
+  }
+  for (std::size_t i = 0; i < count; ++i) macros[i].id = static_cast<std::uint16_t>(i + 1);
+  return true;
+}
+
 }  // namespace keysmith::model

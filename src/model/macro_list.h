@@ -30,4 +30,11 @@ struct MacroCommit {
 // the changes pending and refreshes the key buttons.
 MacroCommit CommitMacroList(Configuration& config, std::span<const MacroRecord> list);
 
+// Gives the editing copy's macros the ids 1, 2, ... of their positions, as the keyboard's macro
+// image numbers them when it is read back, and makes every PlayMacro record of every block follow
+// its macro (one naming no macro falls back to DefaultFunction, as at a commit). After a delete, a
+// pending edit then shows the numbers the keyboard will show once it is applied. Takes EditLock;
+// true when some id changed.
+bool RenumberMacros(Configuration& config);
+
 }  // namespace keysmith::model

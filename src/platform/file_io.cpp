@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -211,13 +212,33 @@ bool WriteAll(int fd, std::span<const std::string_view> pieces) {
   return true;
 }
 
-fs::path ResolveTarget(const fs::path& path) {
-  std::error_code ec;
-  if (fs::is_symlink(fs::symlink_status(path, ec))) {
-    const fs::path target = fs::weakly_canonical(path, ec);
-    if (!ec) return target;
+// The file that a replacement of `path` writes: `path` itself, or for a symbolic link the file at
+// the end of its links. That file need not exist yet: a dangling link is kept and its file made,
+// as a live link's file is replaced, instead of the link being replaced by a file. A link is
+// followed only when it and the file it names belong to whoever writes: otherwise anyone who can
+// place a link could have another user's file (as root: any file) rewritten. Nothing when the
+// link may not or cannot be followed.
+std::optional<fs::path> WriteTarget(const fs::path& path) {
+  struct stat link {};
+  if (::lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return path;
+  const uid_t me = ::geteuid();
+  if (link.st_uid != me) return std::nullopt;
+  constexpr int kMaxLinks = 40;  // as the kernel follows them
+  fs::path target = path;
+  for (int links = 0;; ++links) {
+    if (links == kMaxLinks) return std::nullopt;
+    std::error_code ec;
+    const fs::path next = fs::read_symlink(target, ec);
+    if (ec) return std::nullopt;
+    target = next.is_absolute() ? next : target.parent_path() / next;
+    struct stat st {};
+    if (::lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) break;
   }
-  return path;
+  std::error_code ec;
+  if (fs::path canonical = fs::weakly_canonical(target, ec); !ec) target = std::move(canonical);
+  struct stat named {};
+  if (::stat(target.c_str(), &named) == 0 && named.st_uid != me) return std::nullopt;
+  return target;
 }
 
 }  // namespace
@@ -228,18 +249,9 @@ bool ReplaceFileContents(const fs::path& path, std::string_view bytes, Durabilit
 
 bool ReplaceFileContents(const fs::path& path, std::span<const std::string_view> pieces,
                          Durability durability) {
-  fs::path target = path;
-  struct stat link {};
-  if (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
-    // A link is written through only when it and the file it names belong to whoever writes:
-    // otherwise anyone who can place a link could have another user's file (as root: any file)
-    // rewritten.
-    target = ResolveTarget(path);
-    struct stat named {};
-    const uid_t me = ::geteuid();
-    if (link.st_uid != me) return false;
-    if (::stat(target.c_str(), &named) == 0 && named.st_uid != me) return false;
-  }
+  const std::optional<fs::path> written = WriteTarget(path);
+  if (!written) return false;
+  const fs::path& target = *written;
   struct stat old {};
   const bool exists = ::stat(target.c_str(), &old) == 0;
   if (exists && (!S_ISREG(old.st_mode) || ::access(target.c_str(), W_OK) != 0)) return false;
@@ -298,9 +310,12 @@ std::optional<pid_t> TempFileOwner(std::string_view entry, std::string_view name
 
 }  // namespace
 
-int RemoveStaleTempFiles(const fs::path& file) {
-  const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
-  const std::string name = file.filename().string();
+int RemoveStaleTempFiles(const fs::path& path) {
+  // The temporary files sit beside the file a replacement writes (through a link: its file).
+  const std::optional<fs::path> file = WriteTarget(path);
+  if (!file) return 0;
+  const fs::path folder = file->has_parent_path() ? file->parent_path() : fs::path(".");
+  const std::string name = file->filename().string();
   std::error_code ec;
   int removed = 0;
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {

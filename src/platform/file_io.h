@@ -100,7 +100,8 @@ enum class Durability {
 // Replaces the content of `path` by `bytes` so that no reader ever sees a truncated or half-written
 // file: the bytes go to a new file in the same folder, which is renamed over the old one only when
 // every byte was written (a full disk leaves the old file as it was). The file keeps its permission
-// bits; a symbolic link keeps pointing at the file it names, whose content is replaced. A file the
+// bits; a symbolic link keeps pointing at the file it names, whose content is replaced (or which is
+// made, when the link dangles). A file the
 // user may not write is refused, as it would be by an in-place write, although the rename alone
 // would be allowed by a writable folder.
 // A file replaced keeps its owner as well (or is not replaced when it cannot keep it), and a
@@ -116,8 +117,8 @@ bool ReplaceFileContents(const std::filesystem::path& path,
 
 // Removes the temporary files that ReplaceFileContents of `file` left behind in a process that
 // was killed mid-write: regular files named "<file>.tmp-PID-N" in its folder whose PID is no
-// running process. Other names, links and the files of running processes are left alone. The
-// number removed.
+// running process (for a link that a replacement follows: beside the file it names). Other names,
+// links and the files of running processes are left alone. The number removed.
 int RemoveStaleTempFiles(const std::filesystem::path& file);
 
 }  // namespace keysmith::platform

@@ -93,7 +93,8 @@ RecentFiles& TheRecentFiles() {
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 constexpr std::string_view kUtf16LeBom = "\xFF\xFE";
 
-bool IsBlank(char16_t c) { return c == ' ' || c == '\t'; }
+// Windows counts a vertical tab as a blank too.
+bool IsBlank(char16_t c) { return c == ' ' || c == '\t' || c == '\v'; }
 bool IsBreak(char16_t c) { return c == '\r' || c == '\n'; }
 
 std::string_view Trim(std::string_view s) {
@@ -142,13 +143,8 @@ Line Classify(std::string_view raw) {
 
 // A file's text: its bytes after the byte-order mark, and how they encode characters.
 struct Body {
-  Body(std::string_view b, IniEncoding e)
-      : bytes(b), encoding(e), lfOnly(unit() == 1 && b.find('\r') == std::string_view::npos) {}
-
   std::string_view bytes;
   IniEncoding encoding;
-  // A one-byte text without CR (as files written on Linux are): its lines end at LF alone.
-  bool lfOnly;
 
   std::size_t unit() const { return encoding == IniEncoding::kUtf16LeBom ? 2 : 1; }
   char16_t At(std::size_t pos) const {
@@ -159,11 +155,20 @@ struct Body {
 };
 
 Body BodyOf(std::string_view file) {
+  Body body{file, IsValidUtf8(file) ? IniEncoding::kUtf8 : IniEncoding::kWindows1252};
   if (file.substr(0, 2) == kUtf16LeBom) {
-    return {file.substr(2, (file.size() - 2) & ~std::size_t{1}), IniEncoding::kUtf16LeBom};
+    body = {file.substr(2, (file.size() - 2) & ~std::size_t{1}), IniEncoding::kUtf16LeBom};
+  } else if (file.substr(0, 3) == kUtf8Bom) {
+    body = {file.substr(3), IniEncoding::kUtf8Bom};
   }
-  if (file.substr(0, 3) == kUtf8Bom) return {file.substr(3), IniEncoding::kUtf8Bom};
-  return {file, IsValidUtf8(file) ? IniEncoding::kUtf8 : IniEncoding::kWindows1252};
+  // A crash can leave the tail of a file zero-filled. Those zeros hold nothing, so they are no
+  // part of the text: what comes before them reads as it did and the file can be written again
+  // (without them), while zeros inside a file still mark it as binary.
+  const std::size_t unit = body.unit();
+  while (!body.bytes.empty() && body.At(body.bytes.size() - unit) == 0) {
+    body.bytes.remove_suffix(unit);
+  }
+  return body;
 }
 
 // One line of a body, in byte offsets: its text is [begin, end), its line break [end, next).
@@ -173,28 +178,53 @@ struct LineSpan {
   std::size_t next = 0;
 };
 
-LineSpan LineAt(const Body& body, std::size_t pos) {
-  const std::size_t unit = body.unit();
-  const std::size_t size = body.bytes.size();
-  std::size_t end = pos;
-  if (body.lfOnly) {
-    end = std::min(size, body.bytes.find('\n', pos));
-  } else if (unit == 1) {
-    // Two searches for one character each (memchr) are much faster than one for either.
-    end = std::min(size, body.bytes.find('\n', pos));
-    end = std::min(end, body.bytes.substr(0, end).find('\r', pos));
-  } else {
-    while (end < size && !IsBreak(body.At(end))) end += unit;
+// The lines of a body, front to back. In a one-byte text the next LF and the next CR are each
+// searched for (memchr, much faster than one search for either) and remembered until the walk
+// passes them, so a whole walk reads every byte about twice whatever the line breaks: searching
+// afresh from every line would cross a whole file of CR-only lines once per line.
+class LineWalker {
+ public:
+  explicit LineWalker(const Body& body) : body_(body) {}
+
+  bool AtEnd() const { return pos_ >= body_.bytes.size(); }
+
+  LineSpan Next() {
+    const std::size_t unit = body_.unit();
+    const std::size_t size = body_.bytes.size();
+    std::size_t end = pos_;
+    if (unit == 1) {
+      end = std::min(Upcoming(nextLf_, '\n'), Upcoming(nextCr_, '\r'));
+    } else {
+      while (end < size && !IsBreak(body_.At(end))) end += unit;
+    }
+    std::size_t next = end;
+    if (next < size) {
+      const char16_t first = body_.At(next);
+      next += unit;
+      // CR LF and LF CR are one line break each; CR CR and LF LF are two.
+      if (next < size && IsBreak(body_.At(next)) && body_.At(next) != first) next += unit;
+    }
+    const LineSpan line{pos_, end, next};
+    pos_ = next;
+    return line;
   }
-  std::size_t next = end;
-  if (next < size) {
-    const char16_t first = body.At(next);
-    next += unit;
-    // CR LF and LF CR are one line break each; CR CR and LF LF are two.
-    if (next < size && IsBreak(body.At(next)) && body.At(next) != first) next += unit;
+
+ private:
+  static constexpr std::size_t kNotSearched = std::string_view::npos;
+
+  // The position of the first `c` at or after the walk's position (the size when none is left).
+  std::size_t Upcoming(std::size_t& found, char c) {
+    if (found == kNotSearched || found < pos_) {
+      found = std::min(body_.bytes.size(), body_.bytes.find(c, pos_));
+    }
+    return found;
   }
-  return {pos, end, next};
-}
+
+  const Body& body_;
+  std::size_t pos_ = 0;
+  std::size_t nextLf_ = kNotSearched;
+  std::size_t nextCr_ = kNotSearched;
+};
 
 bool IsUtf8(IniEncoding encoding) {
   return encoding == IniEncoding::kUtf8 || encoding == IniEncoding::kUtf8Bom;
@@ -243,9 +273,8 @@ Location Scan(const Body& body, std::string_view section, std::string_view key, 
   const std::size_t unit = body.unit();
   bool inSection = false;
   std::string lineStorage;
-  for (std::size_t pos = 0; pos < body.bytes.size();) {
-    const LineSpan span = LineAt(body, pos);
-    pos = span.next;
+  for (LineWalker lines(body); !lines.AtEnd();) {
+    const LineSpan span = lines.Next();
     std::size_t first = span.begin;
     while (first < span.end && IsBlank(body.At(first))) first += unit;
     if (first == span.end) continue;
@@ -299,9 +328,8 @@ bool LooksLikeIni(const Body& body) {
   std::string storage;
   bool anyHeader = false;
   bool anyForeign = false;
-  for (std::size_t pos = 0; pos < body.bytes.size();) {
-    const LineSpan span = LineAt(body, pos);
-    pos = span.next;
+  for (LineWalker lines(body); !lines.AtEnd();) {
+    const LineSpan span = lines.Next();
     const std::string_view text = LineText(body, span, storage);
     if (text.find('\0') != std::string_view::npos) return false;
     const Line line = Classify(text);
@@ -333,6 +361,8 @@ bool EditIniFile(const std::filesystem::path& file,
     return false;  // there but unreadable, too large or no file: keep it
   }
   if (!change(doc)) return false;
+  // A write cut off by a kill leaves its temporary file behind; the next write clears them.
+  RemoveStaleTempFiles(file);
   return ReplaceFileContents(file, doc.Serialize());
 }
 
@@ -361,7 +391,7 @@ IniDocument IniDocument::Parse(std::string_view bytes) {
   const Body body = BodyOf(bytes);
   doc.encoding_ = body.encoding;
   doc.body_.assign(body.bytes);
-  const LineSpan first = LineAt(body, 0);
+  const LineSpan first = LineWalker(body).Next();
   if (first.next > first.end) {
     doc.newline_.clear();
     for (std::size_t i = first.end; i < first.next; i += body.unit()) {

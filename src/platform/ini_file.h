@@ -9,8 +9,11 @@
 //
 // Reading (one parse serves the document and the one-shot functions alike):
 //  - Lines end at LF, CR, CR LF or LF CR.
-//  - Spaces and tabs at the start and end of a line, of a section or key name and of a value are
-//    not part of them.
+//  - Spaces, tabs and vertical tabs at the start and end of a line, of a section or key name and
+//    of a value are not part of them.
+//  - Zeros at the end of a file (a tail a crash left zero-filled) are no part of it: they are
+//    not read, and a change writes the file without them. Zeros anywhere else mark a binary file,
+//    which is read but never written.
 //  - "[name]" starts a section; anything after the first ']' is ignored, and a header without ']'
 //    takes the rest of the line as its name. Lines before the first header belong to no section
 //    and cannot be read.

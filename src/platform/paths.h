@@ -49,6 +49,9 @@ struct UserPaths {
   std::filesystem::path ColourFile(int profile) const;
   // The working profile file that mirrors the keyboard: "$Profile0".
   std::filesystem::path WorkingProfileFile() const { return dataFolder / "$Profile0"; }
+  // Beside it: says that the working profile file holds key edits the keyboard does not hold
+  // yet (kept by keysmithctl --no-apply, a failed apply or the end of the desktop program).
+  std::filesystem::path PendingEditsMarker() const { return dataFolder / "keysmithctl-pending"; }
   // What the registry key and the framework's profile settings hold on Windows.
   std::filesystem::path PreferencesFile() const { return configFolder / "preferences.ini"; }
 };

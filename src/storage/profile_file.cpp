@@ -6,8 +6,11 @@
 
 #include <array>
 #include <cerrno>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <system_error>
+#include <unordered_map>
 
 #include "model/text_format.h"
 #include "platform/file_io.h"
@@ -58,17 +61,19 @@ void WriteFixedHeaderHalf(std::uint8_t* h) {
   PutU32(h + 60, 0);
 }
 
-// The text at `offset` of the string area, up to its terminator; empty when the offset lies
-// outside the area or no terminator follows inside it.
-std::u16string TextAt(const std::uint8_t* area, std::size_t size, std::uint32_t offset) {
-  offset &= ~1u;
+// The text at the (even) `offset` of the string area, up to its terminator: empty when the offset lies
+// outside the area or no terminator follows inside it, nothing when it is longer than any text
+// this program writes (only a damaged file holds one).
+std::optional<std::u16string> TextAt(const std::uint8_t* area, std::size_t size,
+                                     std::uint32_t offset) {
   std::u16string text;
   for (std::size_t i = offset; i + 1 < size; i += 2) {
     const auto unit = static_cast<char16_t>(GetU16(area + i));
     if (unit == 0) return text;
+    if (text.size() == kMaxProfileTextUnits) return std::nullopt;
     text.push_back(unit);
   }
-  return {};
+  return std::u16string();
 }
 
 }  // namespace
@@ -228,22 +233,36 @@ bool DecodeProfileFile(std::string_view data, model::ConfigurationCopy& out) {
   // Everything the header promises must have been read; nothing beyond it is touched.
   if (data.size() < ExpectedTotal(macroCount, areaSize)) return false;
 
+  const auto entry = [&](std::size_t i) {
+    return model::DecodeKeyAssignment(all.subspan(kEntriesOffset + i * model::kKeyAssignmentSize)
+                                          .first<model::kKeyAssignmentSize>());
+  };
+  // The texts first, since one longer than any this program writes refuses the file before
+  // anything is built. Each is decoded once however many entries name it: a file whose 2,048
+  // entries all point at one text holds it once.
+  const std::uint8_t* area = all.data() + kProfileImageSize + macroCount * kMacroRecordSize;
+  std::unordered_map<std::uint32_t, model::StringTable::SharedText> texts;
+  for (std::size_t i = 0; i < kProfileEntryCount; ++i) {
+    const model::KeyAssignment a = entry(i);
+    const std::uint32_t at = a.value & ~1u;
+    if (!CarriesText(a) || texts.contains(at)) continue;
+    std::optional<std::u16string> text = TextAt(area, areaSize, at);
+    if (!text) return false;
+    auto& shared = texts[at];
+    if (!text->empty()) shared = std::make_shared<const std::u16string>(std::move(*text));
+  }
+
   model::ConfigurationCopy copy;
   for (std::size_t i = 0; i < copy.assignments.size(); ++i) {
-    copy.assignments[i] = model::DecodeKeyAssignment(
-        all.subspan(kEntriesOffset + i * model::kKeyAssignmentSize)
-            .first<model::kKeyAssignmentSize>());
+    copy.assignments[i] = entry(i);
+    if (CarriesText(copy.assignments[i])) {
+      copy.strings.Set(i, texts.at(copy.assignments[i].value & ~1u));
+    }
   }
   copy.macros.reserve(macroCount);
   for (std::size_t m = 0; m < macroCount; ++m) {
     copy.macros.push_back(model::DecodeMacroRecord(
         all.subspan(kProfileImageSize + m * kMacroRecordSize).first<kMacroRecordSize>()));
-  }
-  const std::uint8_t* area = all.data() + kProfileImageSize + macroCount * kMacroRecordSize;
-  for (std::size_t i = 0; i < copy.assignments.size(); ++i) {
-    if (CarriesText(copy.assignments[i])) {
-      copy.strings.Set(i, TextAt(area, areaSize, copy.assignments[i].value));
-    }
   }
   out = std::move(copy);
   return true;

@@ -34,6 +34,10 @@ inline constexpr std::uint16_t kProfileEntryCount = 2048;
 // Largest string area the program reads or writes. Real configurations use a few kilobytes; the
 // limit keeps a damaged size field from making the program allocate gigabytes.
 inline constexpr std::uint32_t kMaxStringAreaSize = 64u << 20;
+// Longest text of a launch or text entry, in UTF-16 units without its terminator: a path of the
+// 260-unit buffers the keyboard's own tool uses. Nothing this program writes is longer (key and
+// macro names are shorter still), so a longer text marks a damaged or made-up file.
+inline constexpr std::size_t kMaxProfileTextUnits = 259;
 // Largest profile file: the image, 100 macro records and the largest string area.
 inline constexpr std::size_t kMaxProfileFileSize =
     kProfileImageSize + model::kMaxMacros * model::kMacroRecordSize + kMaxStringAreaSize;
@@ -98,8 +102,9 @@ class ProfileFileContent {
 };
 ProfileFileContent EncodeProfileFileContent(model::ConfigurationCopy& copy);
 // A configuration from file bytes. False (and `out` untouched) when the bytes are shorter than
-// the header's sizes say or the sizes are out of range. A text whose offset lies outside the
-// string area, or which has no terminator inside it, loads as an empty text.
+// the header's sizes say, the sizes are out of range or a text is longer than
+// kMaxProfileTextUnits. A text whose offset lies outside the string area, or which has no
+// terminator inside it, loads as an empty text. Entries that name the same text share it.
 bool DecodeProfileFile(std::string_view bytes, model::ConfigurationCopy& out);
 
 // Writes the editing copy (holding EditLock itself when takeLock is set, else the caller holds

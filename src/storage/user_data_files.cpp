@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <system_error>
 
+#include "model/key_button_table.h"
 #include "platform/file_io.h"
 #include "platform/ini_file.h"
 #include "storage/text_values.h"
@@ -39,7 +40,9 @@ int Byte(std::uint32_t colour, int index) { return static_cast<int>((colour >> (
 
 bool CopyTemplate(const std::filesystem::path& from, const std::filesystem::path& to) {
   const auto bytes = platform::ReadWholeFile(from);
-  return bytes && platform::ReplaceFileContents(to, *bytes);
+  if (!bytes) return false;
+  platform::RemoveStaleTempFiles(to);  // left by a copy cut off by a kill
+  return platform::ReplaceFileContents(to, *bytes);
 }
 
 }  // namespace
@@ -135,6 +138,85 @@ bool UserDataFiles::WriteSlotColours(int profile, int slot, const SlotColours& c
                 return doc.Set(section, "tool", std::to_string(colours.tool)) &&
                        doc.Set(section, "jcolor", FormatRgb(colours.baseColour)) &&
                        doc.Set(section, "color", FormatRgb(colours.colour));
+              }),
+              ColourFile(profile));
+}
+
+int ColourKeyIndex(int i) {
+  return i >= 0 && i < static_cast<int>(model::kKeyButtonCount)
+             ? model::kKeyButtonTable[static_cast<std::size_t>(i)].lightingPosition
+             : kFnKeyColourIndex;
+}
+
+SlotFile::SlotFile() { keys.fill(KeyColour{Rgb(255, 0, 0), true}); }
+
+namespace {
+
+KeyColour ParseKeyColour(std::string_view text) {
+  std::array<int, 4> v{255, 0, 0, 1};
+  ScanCommaInts(text, v);
+  return KeyColour{Rgb(v[0], v[1], v[2]), v[3] != 0};
+}
+
+std::string FormatKeyColour(const KeyColour& c) {
+  return FormatRgb(c.colour) + "," + std::to_string(c.marked ? 1 : 0);
+}
+
+ColourFileValues ReadColourDocument(const IniDocument& doc) {
+  ColourFileValues values;
+  const int slot = platform::ParseLeadingInt(doc.Find(kCurrentSlotSection, kCurrentSlotKey).value_or("0"));
+  values.slot = slot >= 0 && slot < kColourSlots ? slot : 0;
+  for (int s = 0; s < kColourSlots; ++s) {
+    SlotFile& f = values.slotFiles[static_cast<std::size_t>(s)];
+    const std::string section = SlotSection(s);
+    f.name = doc.Find(kNamesSection, std::to_string(s)).value_or("0");
+    f.colours.tool = platform::ParseLeadingInt(doc.Find(section, "tool").value_or("0"));
+    f.colours.baseColour = ParseRgb(doc.Find(section, "jcolor").value_or("0,0,0"));
+    f.colours.colour = ParseRgb(doc.Find(section, "color").value_or("0,0,0"));
+    for (int k = 0; k < kColourKeyCount; ++k) {
+      f.keys[static_cast<std::size_t>(k)] = ParseKeyColour(
+          doc.Find(section, std::to_string(ColourKeyIndex(k))).value_or(std::string(kDefaultKeyColour)));
+    }
+  }
+  return values;
+}
+
+}  // namespace
+
+ColourFileValues UserDataFiles::ReadColourFile(int profile) const {
+  if (!ValidProfile(profile)) return {};
+  const auto bytes = platform::ReadWholeFile(ColourFile(profile));
+  return ReadColourDocument(IniDocument::Parse(bytes ? *bytes : std::string()));
+}
+
+bool UserDataFiles::WriteColourFile(int profile, const ColourFileValues& values) {
+  if (!ValidProfile(profile)) return false;
+  const auto bytes = platform::ReadWholeFile(ColourFile(profile));
+  if (bytes && ReadColourDocument(IniDocument::Parse(*bytes)) == values) return true;
+  return Note(platform::EditIniFile(ColourFile(profile), [&](IniDocument& doc) {
+                // Only what differs is set, so the rest of the file stays as the user left it.
+                const ColourFileValues now = ReadColourDocument(doc);
+                bool ok = true;
+                if (now.slot != values.slot)
+                  ok &= doc.Set(kCurrentSlotSection, kCurrentSlotKey, std::to_string(values.slot));
+                for (int s = 0; s < kColourSlots; ++s) {
+                  const SlotFile& want = values.slotFiles[static_cast<std::size_t>(s)];
+                  const SlotFile& have = now.slotFiles[static_cast<std::size_t>(s)];
+                  const std::string section = SlotSection(s);
+                  if (want.name != have.name) ok &= doc.Set(kNamesSection, std::to_string(s), want.name);
+                  if (want.colours.tool != have.colours.tool)
+                    ok &= doc.Set(section, "tool", std::to_string(want.colours.tool));
+                  if (want.colours.baseColour != have.colours.baseColour)
+                    ok &= doc.Set(section, "jcolor", FormatRgb(want.colours.baseColour));
+                  if (want.colours.colour != have.colours.colour)
+                    ok &= doc.Set(section, "color", FormatRgb(want.colours.colour));
+                  for (int k = 0; k < kColourKeyCount; ++k) {
+                    const auto i = static_cast<std::size_t>(k);
+                    if (want.keys[i] != have.keys[i])
+                      ok &= doc.Set(section, std::to_string(ColourKeyIndex(k)), FormatKeyColour(want.keys[i]));
+                  }
+                }
+                return ok;
               }),
               ColourFile(profile));
 }

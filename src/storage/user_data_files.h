@@ -6,6 +6,7 @@
 // Colours are 32-bit values with red in the low byte, green in the next and blue in the third; the
 // files hold them as "red,green,blue" in decimal.
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -30,6 +31,25 @@ struct SlotColours {
   std::uint32_t baseColour = 0;  // "jcolor"
   std::uint32_t colour = 0;      // "color"
   friend bool operator==(const SlotColours&, const SlotColours&) = default;
+};
+
+// Every slot of one profile's colour file, as the program reads it: the slot in force, and each
+// slot's name, tool, colours and the colours of the keys that have one (the 105 key buttons in
+// the order of the key button table, then Fn).
+inline constexpr int kColourKeyCount = 106;
+// The per-key colour index (the key's lighting position) of entry i of SlotFile::keys.
+int ColourKeyIndex(int i);
+struct SlotFile {
+  std::string name = "0";
+  SlotColours colours;
+  std::array<KeyColour, kColourKeyCount> keys;
+  SlotFile();
+  friend bool operator==(const SlotFile&, const SlotFile&) = default;
+};
+struct ColourFileValues {
+  int slot = 0;
+  std::array<SlotFile, kColourSlots> slotFiles;
+  friend bool operator==(const ColourFileValues&, const ColourFileValues&) = default;
 };
 
 class UserDataFiles {
@@ -59,6 +79,12 @@ class UserDataFiles {
   // "tool", "jcolor" and "color" of section "Mode<slot>"; 0 and black when absent.
   SlotColours ReadSlotColours(int profile, int slot) const;
   bool WriteSlotColours(int profile, int slot, const SlotColours& colours);
+
+  // The whole colour file of a profile, read once (missing values give the defaults above).
+  ColourFileValues ReadColourFile(int profile) const;
+  // Makes the file hold `values`, changing only the values that differ, in one replacement of
+  // the file (none when nothing differs). False when it could not be written.
+  bool WriteColourFile(int profile, const ColourFileValues& values);
 
   // Copies the template over the profile's colour file. When the template cannot be read the
   // user's file is kept as it was (false is returned), rather than being emptied.

@@ -6,6 +6,7 @@
 
 #include "controls/control_id.h"
 #include "controls/hyper_link.h"
+#include "platform/version.h"
 
 namespace keysmith::ui {
 
@@ -14,6 +15,8 @@ constexpr int kDescription = 1206;
 constexpr int kCopyright = 1205;
 constexpr int kSiteLink = 1124;
 constexpr int kOk = 1;
+// The program's version under its description (this program's own addition to the box).
+constexpr int kVersion = 1207;
 }  // namespace
 
 AboutBox::AboutBox(const model::TextLookup& texts, const std::string& siteAddress,
@@ -25,6 +28,9 @@ AboutBox::AboutBox(const model::TextLookup& texts, const std::string& siteAddres
   auto* description = new QLabel(this);
   controls::SetControlId(*description, kDescription);
   description->setWordWrap(true);
+  auto* version = new QLabel(this);
+  controls::SetControlId(*version, kVersion);
+  version->setText(QString::fromStdString(platform::VersionLine("Keysmith")));
   auto* copyright = new QLabel(this);
   controls::SetControlId(*copyright, kCopyright);
   auto* link = new controls::CHyperLink(this);
@@ -34,7 +40,7 @@ AboutBox::AboutBox(const model::TextLookup& texts, const std::string& siteAddres
   auto* ok = new QPushButton(this);
   controls::SetControlId(*ok, kOk);
   connect(ok, &QPushButton::clicked, this, &QDialog::close);
-  for (QWidget* w : std::initializer_list<QWidget*>{description, copyright, link, ok}) {
+  for (QWidget* w : std::initializer_list<QWidget*>{description, version, copyright, link, ok}) {
     layout->addWidget(w);
   }
   ApplyLanguage();

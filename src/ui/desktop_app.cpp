@@ -1,10 +1,14 @@
 #include "ui/desktop_app.h"
 
+#include <QFileSystemWatcher>
+#include <QApplication>
 #include <QMetaObject>
 
 #include "app/window/main_window.h"
 #include "controls/control_id.h"
 #include "platform/instance_socket.h"
+#include "storage/focus_rules.h"
+#include "ui/focus_bus_service.h"
 #include "storage/skin.h"
 #include "ui/about_box.h"
 
@@ -26,6 +30,42 @@ app::MainWindowLinks ReadLinks(const platform::ProgramPaths& program,
   links.social2 = preferences.GetProfileString(kLinksSection, "Social2", "");
   links.helpFile = program.HelpFile().string();
   return links;
+}
+
+// KWin and GNOME Shell report to our bus service; the source only owns it.
+class BusFocusSource final : public platform::FocusSource {
+ public:
+  BusFocusSource(std::unique_ptr<FocusBusService> service, std::string name)
+      : service_(std::move(service)), name_(std::move(name)) {}
+  std::string name() const override { return name_; }
+
+ private:
+  std::unique_ptr<FocusBusService> service_;
+  std::string name_;
+};
+
+std::unique_ptr<platform::FocusSource> OpenBusFocusSource(bool kwin,
+                                                          platform::FocusCallback report,
+                                                          std::string* reason) {
+  auto service = std::make_unique<FocusBusService>(std::move(report));
+  QString error;
+  if (!service->Register(&error)) {
+    *reason = "the session bus service cannot be registered: " + error.toStdString();
+    return nullptr;
+  }
+  if (kwin) {
+    const auto script =
+        platform::CurrentProgramPaths().folder / "integration" / "kwin" / "keysmith-focus.js";
+    if (!LoadKWinScript(QString::fromStdString(script.string()), &error)) {
+      *reason = error.toStdString();
+      return nullptr;
+    }
+    return std::make_unique<BusFocusSource>(std::move(service), "KWin");
+  }
+  // The extension is the user's to enable; until it calls, the status says no window is known.
+  return std::make_unique<BusFocusSource>(
+      std::move(service), "GNOME Shell (extension keysmith-focus@keysmith; enable it with "
+                          "gnome-extensions enable keysmith-focus@keysmith)");
 }
 
 }  // namespace
@@ -100,6 +140,8 @@ DesktopApp::DesktopApp(app::AppState& state, DesktopPaths paths)
 }
 
 DesktopApp::~DesktopApp() {
+  rulesWatcher_.reset();
+  lockWatch_.reset();
   // The desktop first: its shutdown and thread stop may still talk to the view and the tray.
   desktop_.reset();
   editors_.reset();
@@ -112,6 +154,51 @@ bool DesktopApp::Start(const std::vector<std::string>& args) { return desktop_->
 void DesktopApp::Initialise() {
   dialog_->setWindowIcon(TrayIconPicture(app::kIconNoKeyboard, paths_.program.SkinFolder()));
   desktop_->Initialise();
+  StartFocusFollowing();
+}
+
+void DesktopApp::StartFocusFollowing() {
+  desktop_->SetDialogOpenQuery([] { return QApplication::activeModalWidget() != nullptr; });
+  // The source reports from its own thread; the desktop takes it on the UI thread.
+  auto report = [this](const platform::FocusedWindow& window) {
+    Post([this, window] { desktop_->OnWindowFocused(window); });
+  };
+  const app::FocusSourceChoice choice =
+      app::ChooseFocusSource(app::CurrentSessionEnvironment());
+  std::unique_ptr<platform::FocusSource> source;
+  std::string reason = choice.reason;
+  if (choice.kind == app::FocusSourceKind::x11) {
+    source = platform::OpenX11FocusSource(report);
+    if (!source) reason = "the X server cannot be reached";
+  } else if (choice.kind == app::FocusSourceKind::sway) {
+    source = platform::OpenSwayFocusSource(report);
+    if (!source) reason = "the compositor's IPC socket does not answer";
+  } else if (choice.kind == app::FocusSourceKind::kwin ||
+             choice.kind == app::FocusSourceKind::gnome) {
+    source = OpenBusFocusSource(choice.kind == app::FocusSourceKind::kwin, report, &reason);
+  }
+  desktop_->StartFocusFollowing(std::move(source), reason);
+  lockWatch_ = std::make_unique<SessionLockWatch>(
+      [this](bool locked) { desktop_->OnSessionLocked(locked); });
+  // Rules changed by keysmithctl (or an editor) are taken at once. The folder is watched as
+  // well, since a file replaced by a rename is a new file the old watch does not see.
+  rulesWatcher_ = std::make_unique<QFileSystemWatcher>();
+  const auto folder = paths_.user.configFolder;
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  rulesWatcher_->addPath(QString::fromStdString(folder.string()));
+  const auto file = storage::FocusRulesFile(folder);
+  if (std::filesystem::exists(file, ec)) rulesWatcher_->addPath(QString::fromStdString(file.string()));
+  auto reload = [this, file] {
+    std::error_code e;
+    const QString path = QString::fromStdString(file.string());
+    if (std::filesystem::exists(file, e) && !rulesWatcher_->files().contains(path)) {
+      rulesWatcher_->addPath(path);
+    }
+    desktop_->ReloadFocusRules();
+  };
+  connect(rulesWatcher_.get(), &QFileSystemWatcher::directoryChanged, this, reload);
+  connect(rulesWatcher_.get(), &QFileSystemWatcher::fileChanged, this, reload);
 }
 
 void DesktopApp::OpenKeyEditor(const app::KeyEditorRequest& request) {

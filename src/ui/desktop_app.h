@@ -8,6 +8,7 @@
 // which queues the task on this object's thread (Qt::QueuedConnection); a task still queued when
 // this object is destroyed is dropped with it.
 
+#include <QFileSystemWatcher>
 #include <QObject>
 #include <memory>
 #include <string>
@@ -19,6 +20,7 @@
 #include "platform/preferences.h"
 #include "storage/language.h"
 #include "ui/editor_dialogs.h"
+#include "ui/focus_bus_service.h"
 #include "ui/main_dialog.h"
 #include "ui/qt_view.h"
 #include "ui/tray_icon.h"
@@ -62,6 +64,9 @@ class DesktopApp final : public QObject {
 
  private:
   void Post(app::UiTask task);
+  // Profiles that follow the window in front: the focus source this session offers and the
+  // watch on the rules file.
+  void StartFocusFollowing();
 
   app::AppState& state_;
   DesktopPaths paths_;
@@ -73,6 +78,8 @@ class DesktopApp final : public QObject {
   std::unique_ptr<app::Desktop> desktop_;
   // Made after the desktop, whose window host they use; gone before the main dialog, their parent.
   std::unique_ptr<EditorDialogs> editors_;
+  std::unique_ptr<QFileSystemWatcher> rulesWatcher_;
+  std::unique_ptr<SessionLockWatch> lockWatch_;
 };
 
 }  // namespace keysmith::ui

@@ -9,12 +9,15 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QScreen>
 #include <QTableWidget>
 #include <QTimer>
 #include <QUrl>
+#include <utility>
 
+#include "app/base/screen_placement.h"
 #include "model/keys.h"
 #include "model/macro.h"
 #include "model/utf16.h"
@@ -89,6 +92,7 @@ void KeyEditorDialog::Build(const std::filesystem::path& programFolder) {
   for (const auto& d : decorations) {
     controls::CPngButton* b = AddSkinnedButton(*this, view_, d.id, d.key, first);
     b->setAttribute(Qt::WA_TransparentForMouseEvents);
+    b->setFocusPolicy(Qt::NoFocus);
     skinnedButtons_.push_back(b);
   }
   label(k::kTitleLabel, "KEY_SETTING");
@@ -121,7 +125,10 @@ void KeyEditorDialog::Build(const std::filesystem::path& programFolder) {
   auto* macros = combo(k::kMacroList, "FUNC_MACRO_LIST");
   macros->setEditable(true);
   macros->setInsertPolicy(QComboBox::NoInsert);
-  connect(macros, &QComboBox::activated, this, [this](int i) { editor_.OnMacroSelected(i); });
+  connect(macros, &QComboBox::activated, this, [this](int i) {
+    CommitCellEditor();  // the action list is about to show another macro
+    editor_.OnMacroSelected(i);
+  });
   connect(macros->lineEdit(), &QLineEdit::editingFinished, this, [this, macros] {
     if (view_.updating()) return;
     const std::string text = macros->currentText().toStdString();
@@ -186,6 +193,22 @@ void KeyEditorDialog::Build(const std::filesystem::path& programFolder) {
   button(k::kCancel, "CONTROL_CANCEL");
   button(k::kApply, "CONTROL2_APPLY")->setText(ToQString(texts_.Text(model::kTextSection, "PROFILE_APPLY")));
   setWindowTitle(ToQString(texts_.Text(model::kTextSection, "KEY_SETTING_TISHI")));
+
+  // The key-name field arms the capture of one key (a click, or Enter or Space on it).
+  keyName->installEventFilter(this);
+  // Controls without a caption are named by the label beside them.
+  const struct {
+    app::ControlId label;
+    app::ControlId control;
+  } labelled[] = {{k::kKeyboardLabel, k::kKeyboardChoice}, {k::kPointerLabel, k::kPointerChoice},
+                  {k::kSingleLabel, k::kKeyName},          {k::kMacroLabel, k::kMacroList},
+                  {k::kRecordDelaysLabel, k::kRecordDelays}, {k::kRepeatLabel, k::kRepeatCount},
+                  {k::kMediaLabel, k::kMediaList},         {k::kFunctionLabel, k::kFunctionList},
+                  {k::kMemoryLabel, k::kMemoryGauge}};
+  for (const auto& l : labelled) {
+    if (auto* text = view_.As<QLabel>(l.label)) text->setBuddy(view_.Widget(l.control));
+  }
+  controls::OrderTabsByPosition(*this);
 }
 
 void KeyEditorDialog::Prepare(const app::KeyEditorRequest& request, const QRect& button) {
@@ -203,10 +226,12 @@ void KeyEditorDialog::Place(const QRect& button) {
   const QScreen* screen = QGuiApplication::screenAt(button.center());
   if (screen == nullptr) screen = QGuiApplication::primaryScreen();
   if (screen == nullptr) return;
-  const QRect area = screen->geometry();
+  const QRect area = screen->availableGeometry();
   const QSize size = frameGeometry().size();
   if (button.isEmpty()) {
-    move(area.center() - QPoint(size.width() / 2, size.height() / 2));
+    const app::ScreenRect at = app::CentreIn(size.width(), size.height(),
+                                             {area.x(), area.y(), area.width(), area.height()});
+    move(at.x, at.y);
     return;
   }
   const QRect b = button.translated(-area.topLeft());
@@ -217,7 +242,13 @@ void KeyEditorDialog::Place(const QRect& button) {
 }
 
 void KeyEditorDialog::Command(app::ControlId id) {
-  if (id == k::kOk || id == k::kApply || id == k::kCancel) CommitCellEditor();
+  // Every command sees the action list as the user left it: an edit still open in a cell is
+  // written first (Cancel throws it away with the rest).
+  if (id == k::kCancel) {
+    CloseCellEditor();
+  } else {
+    CommitCellEditor();
+  }
   editor_.OnCommand(id);
   SyncViewButtons();
 }
@@ -243,12 +274,11 @@ void KeyEditorDialog::OnCellClicked(int row, int column) {
   if (kind == app::CellEditor::none) return;
   const auto& actions = editor_.macros()[static_cast<std::size_t>(editor_.currentMacro())].actions;
   const model::MacroAction& action = actions[static_cast<std::size_t>(row)];
-  cellRow_ = row;
-  cellColumn_ = column;
+  QWidget* cellEditor = nullptr;
   if (kind == app::CellEditor::delayEdit) {
     auto* edit = new QLineEdit(QString::number(action.delay));
     connect(edit, &QLineEdit::editingFinished, this, [this] { CommitCellEditor(); });
-    cellEditor_ = edit;
+    cellEditor = edit;
   } else {
     auto* list = new QComboBox;
     if (kind == app::CellEditor::keyList) {
@@ -262,41 +292,60 @@ void KeyEditorDialog::OnCellClicked(int row, int column) {
       list->setCurrentIndex(action.direction == 0 ? 0 : 1);
     }
     connect(list, &QComboBox::activated, this, [this] { CommitCellEditor(); });
-    cellEditor_ = list;
+    cellEditor = list;
   }
-  cellEditor_->setObjectName(QStringLiteral("cellEditor"));
-  actions_->setCellWidget(row, column, cellEditor_);
-  cellEditor_->setFocus();
+  cellEditor->setObjectName(QStringLiteral("cellEditor"));
+  actions_->setCellWidget(row, column, cellEditor);
+  cellEditor_ = cellEditor;
+  cellIndex_ = QPersistentModelIndex(actions_->model()->index(row, column));
+  cellEditor->setFocus();
 }
 
 void KeyEditorDialog::CommitCellEditor() {
-  QWidget* editor = cellEditor_;
-  if (editor == nullptr) return;
-  cellEditor_ = nullptr;  // an editor reports its end more than once (Return, then focus loss)
-  const int row = cellRow_;
-  if (auto* edit = qobject_cast<QLineEdit*>(editor)) {
+  // Taken first: an editor reports its end more than once (Return, then focus loss), and the
+  // message a refused value shows runs an event loop in which it may report again.
+  const QPointer<QWidget> editor = std::exchange(cellEditor_, nullptr);
+  const QPersistentModelIndex cell = std::exchange(cellIndex_, QPersistentModelIndex());
+  // Gone with a rebuilt table, or its row deleted: there is nothing left to write it to.
+  if (editor.isNull() || !cell.isValid() || actions_->indexWidget(cell) != editor) return;
+  const int row = cell.row();
+  if (auto* edit = qobject_cast<QLineEdit*>(editor.data())) {
     editor_.OnActionDelayEdited(row, edit->text().toStdString());
-  } else if (auto* list = qobject_cast<QComboBox*>(editor)) {
-    if (cellColumn_ == 0) {
+  } else if (auto* list = qobject_cast<QComboBox*>(editor.data())) {
+    if (cell.column() == 0) {
       editor_.OnActionKeyChosen(row, list->currentIndex());
     } else {
       editor_.OnActionDirectionChosen(row, list->currentIndex());
     }
   }
-  // The editor may be inside its own signal: it goes once control is back in the event loop.
-  const int column = cellColumn_;
-  QTimer::singleShot(0, this, [this, row, column] {
-    if (row < actions_->rowCount()) actions_->removeCellWidget(row, column);
+  // The editor may be inside its own signal: it leaves the table once control is back in the
+  // event loop, unless the table has taken it away (or put another editor there) by then.
+  QTimer::singleShot(0, this, [this, editor, cell] {
+    if (!editor.isNull() && cell.isValid() && actions_->indexWidget(cell) == editor) {
+      actions_->setIndexWidget(cell, nullptr);
+    }
   });
 }
 
 void KeyEditorDialog::CloseCellEditor() {
-  if (cellEditor_ == nullptr) return;
-  actions_->removeCellWidget(cellRow_, cellColumn_);
-  cellEditor_ = nullptr;
+  const QPointer<QWidget> editor = std::exchange(cellEditor_, nullptr);
+  const QPersistentModelIndex cell = std::exchange(cellIndex_, QPersistentModelIndex());
+  if (!editor.isNull() && cell.isValid() && actions_->indexWidget(cell) == editor) {
+    actions_->setIndexWidget(cell, nullptr);
+  }
 }
 
 bool KeyEditorDialog::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == view_.Widget(k::kKeyName) && editor_.isOpen() && !editor_.captureArmed() &&
+      !editor_.recording()) {
+    const bool click = event->type() == QEvent::MouseButtonPress &&
+                       static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
+    const int key = event->type() == QEvent::KeyPress ? static_cast<QKeyEvent*>(event)->key() : 0;
+    if (click || key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
+      Command(k::kKeyName);
+      return true;
+    }
+  }
   if ((event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) && isVisible() &&
       editor_.isOpen()) {
     auto* widget = qobject_cast<QWidget*>(watched);
@@ -311,8 +360,11 @@ bool KeyEditorDialog::eventFilter(QObject* watched, QEvent* event) {
 void KeyEditorDialog::keyPressEvent(QKeyEvent* event) {
   switch (event->key()) {
     case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Escape: return;  // they neither confirm nor close the editor
+    case Qt::Key_Enter: return;  // a focused button takes Enter itself; the dialog does not end
+    case Qt::Key_Escape:
+      // Esc reaches the dialog only while no capture or recording takes the keys.
+      Command(k::kCancel);
+      return;
     case Qt::Key_F1:
       if (editor_.HelpAllowed() && !helpFile_.empty()) {
         QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(helpFile_.string())));

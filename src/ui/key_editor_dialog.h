@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "controls/skinned_dialog.h"
+#include <QPersistentModelIndex>
+#include <QPointer>
 #include <QRect>
 #include <filesystem>
 
@@ -43,7 +45,7 @@ class KeyEditorDialog : public controls::SkinnedDialog {
   QtDialogView& view() { return view_; }
   QWidget* control(app::ControlId id) const { return view_.Widget(id); }
   // The in-place editor open in the action list, if any (a combo box or a line edit).
-  QWidget* cellEditor() const { return cellEditor_; }
+  QWidget* cellEditor() const { return cellEditor_.data(); }
   // Esc, the window's close button and the main window's closing all cancel the editor.
   void reject() override;
 
@@ -57,7 +59,9 @@ class KeyEditorDialog : public controls::SkinnedDialog {
   void Command(app::ControlId id);
   void SyncViewButtons();
   void OnCellClicked(int row, int column);
+  // Writes what the in-place editor holds to its action, then takes it out of the table.
   void CommitCellEditor();
+  // Takes the in-place editor out of the table without writing it.
   void CloseCellEditor();
   void Place(const QRect& button);
 
@@ -71,9 +75,12 @@ class KeyEditorDialog : public controls::SkinnedDialog {
   std::vector<controls::CPngButton*> skinnedButtons_;
   int page_ = 0;
   QTableWidget* actions_ = nullptr;
-  QWidget* cellEditor_ = nullptr;
-  int cellRow_ = -1;
-  int cellColumn_ = -1;
+  // The in-place editor and its cell. Every change of the action list (a delete, a move, a
+  // recorded key, another macro) may rebuild the table, which takes its cell widgets with it: the
+  // editor is watched rather than owned, and its cell follows inserted and removed rows (and
+  // becomes invalid with its row).
+  QPointer<QWidget> cellEditor_;
+  QPersistentModelIndex cellIndex_;
 };
 
 }  // namespace keysmith::ui

@@ -5,11 +5,20 @@
 //
 //   keysmith [--simulate[=STATE_FILE]] [--variant=126|128] [/Start|--start] [/Kill|--kill]
 //
-// --simulate runs against an emulated keyboard (with STATE_FILE its memory is loaded from and
-// saved back to that file); --variant chooses the emulated keyboard's model when it starts fresh.
+// --simulate runs against an emulated keyboard (with STATE_FILE its memory is that file, read and
+// written at each exchange, so keysmithctl --simulate=STATE_FILE talks to the same keyboard);
+// --variant chooses the emulated keyboard's model when it starts fresh.
 // With --simulate, KEYSMITH_EMU_FAULTS gives the emulated keyboard faults, as for keysmithctl
 // (docs/emulator.md).
 #include <QApplication>
+#include <QSocketNotifier>
+#ifndef QT_NO_SESSIONMANAGER
+#include <QSessionManager>
+#endif
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -86,10 +95,9 @@ class Simulation {
       }
       faults_ = *faults;
     }
-    std::error_code ec;
-    if (!stateFile_ || !std::filesystem::exists(*stateFile_, ec)) return true;
-    if (keyboard_->LoadState(*stateFile_, &error)) return true;
+    if (!stateFile_ || keyboard_->ShareState(*stateFile_, &error)) return true;
     // Only a file whose content was refused is worth removing; a folder is a wrong path.
+    std::error_code ec;
     const bool file = std::filesystem::is_regular_file(*stateFile_, ec);
     std::fprintf(stderr, "keysmith: cannot use the emulated keyboard's state file: %s (%s)\n",
                  error.c_str(),
@@ -101,12 +109,15 @@ class Simulation {
     keyboard_->UseFaultPlan(faults_);
     keyboard_->Register();
   }
-  void Save() {
-    std::string error;
-    if (stateFile_ && !keyboard_->SaveState(*stateFile_, &error)) {
-      std::fprintf(stderr, "keysmith: cannot save the emulated keyboard's state: %s\n",
+  // Every change is in the state file when its exchange returns (other processes using the file
+  // see it at once); what is left at the end is a file that does not exist yet, and to say when
+  // an exchange failed on the file.
+  void Finish() {
+    std::string error = keyboard_->stateError();
+    if (error.empty() && stateFile_) keyboard_->WriteStateIfMissing(&error);
+    if (!error.empty())
+      std::fprintf(stderr, "keysmith: cannot use the emulated keyboard's state file: %s\n",
                    error.c_str());
-    }
   }
 
  private:
@@ -114,6 +125,31 @@ class Simulation {
   keysmith::emu::FaultPlan faults_;
   std::unique_ptr<keysmith::emu::EmulatedKeyboard> keyboard_;
 };
+
+// The end of the desktop session (SIGTERM, SIGHUP) or a terminal's Ctrl+C ends the program as a
+// KILL request does: without a question, and key edits still pending are kept for the next
+// start. The handler only writes a byte; the program ends from its event loop.
+int endSignalSockets[2] = {-1, -1};
+
+void OnEndSignal(int) {
+  const char byte = 1;
+  [[maybe_unused]] const ssize_t written = ::write(endSignalSockets[1], &byte, 1);
+}
+
+void EndOnSignals(keysmith::ui::DesktopApp& desktop) {
+  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, endSignalSockets) != 0) return;
+  auto* notifier = new QSocketNotifier(endSignalSockets[0], QSocketNotifier::Read, &desktop);
+  QObject::connect(notifier, &QSocketNotifier::activated, &desktop, [&desktop] {
+    char byte = 0;
+    [[maybe_unused]] const ssize_t got = ::read(endSignalSockets[0], &byte, 1);
+    desktop.desktop().Shutdown();
+  });
+  struct sigaction action {};
+  action.sa_handler = OnEndSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  for (int signal : {SIGTERM, SIGHUP, SIGINT}) ::sigaction(signal, &action, nullptr);
+}
 
 }  // namespace
 
@@ -168,9 +204,18 @@ int main(int argc, char** argv) {
     QObject::connect(
         &desktop, &keysmith::ui::DesktopApp::finished, &application,
         [] { QApplication::exit(0); }, Qt::QueuedConnection);
+    EndOnSignals(desktop);
+#ifndef QT_NO_SESSIONMANAGER
+    // The session manager may end the session without a signal: what is pending is kept when
+    // it asks the programs to save their data.
+    QObject::connect(
+        &application, &QGuiApplication::commitDataRequest, &desktop,
+        [&desktop](QSessionManager&) { desktop.desktop().KeepPendingEdits(); },
+        Qt::DirectConnection);
+#endif
     desktop.Initialise();
     result = application.exec();
   }
-  if (simulation) simulation->Save();
+  if (simulation) simulation->Finish();
   return result;
 }

@@ -3,11 +3,13 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <utility>
 
 #include "app/base/main_window_port.h"
 #include "controls/bitmap_slider.h"
@@ -59,6 +61,19 @@ Kind KindOf(int id) {
 
 // The second function keys D1-D6, placed by "KEY_D1" to "KEY_D6".
 constexpr std::array<int, 6> kSecondFunctionKeys{1016, 1017, 1018, 1019, 1020, 1021};
+
+// The lock lamps, the Flip indicator, the version label, the hidden switch and the busy indicator.
+constexpr std::array<int, 8> kIndicators{1125, 1126, 1127, 1128, 1129, 1134, 1144, 1177};
+
+// Labels and the controls they name.
+constexpr std::array<std::pair<int, int>, 6> kLabelled{{
+    {model::ctl::kBrightnessLabel, model::ctl::kBrightnessSlider},
+    {model::ctl::kSpeedLabel, model::ctl::kSpeedSlider},
+    {model::ctl::kMainColourLabel, model::ctl::kMainColourPicker},
+    {model::ctl::kSecondColourLabel, model::ctl::kSecondColourPicker},
+    {model::ctl::kUserColourLabel, model::ctl::kUserColourPicker},
+    {model::ctl::kBaseColourLabel, model::ctl::kBaseColourPicker},
+}};
 
 // Controls of the lighting panel that no effect's option groups show: hidden from the start.
 constexpr std::array<int, 23> kPanelExtras{1157, 1158, 1180, 1181, 1182, 1183, 1184, 1186,
@@ -132,6 +147,7 @@ MainDialog::MainDialog(const platform::ProgramPaths& program, QWidget* parent)
   states_.normal = Images().Image(kNormalImage);
   CreateControls();
   LayOut();
+  controls::OrderTabsByPosition(*this);
   // The preview changes most key frames at every tick: the window keeps them drawn into a copy
   // of its background instead of each key painting its own. The skinned buttons lie on the
   // background alone and apart, so the frames come out the same.
@@ -191,6 +207,19 @@ void MainDialog::CreateControls() {
   Control(1177)->hide();
   for (int id : kPanelExtras) {
     if (!InSomeOptionGroup(id)) Control(id)->hide();
+  }
+  // Fn has no assignment of its own to name it (its tip), only its legend.
+  Control(1174)->setAccessibleName(QStringLiteral("Fn"));
+  // The report rate's label takes two lines where a language needs them.
+  if (auto* rateLabel = qobject_cast<QLabel*>(Control(1204))) rateLabel->setWordWrap(true);
+  // Indicators and decoration do nothing when pressed: Tab passes them by.
+  for (int id : kIndicators) {
+    if (QWidget* control = Control(id)) control->setFocusPolicy(Qt::NoFocus);
+  }
+  // A control without a caption of its own is named by the label beside it.
+  for (const auto& [label, control] : kLabelled) {
+    auto* text = qobject_cast<QLabel*>(Control(label));
+    if (text != nullptr) text->setBuddy(Control(control));
   }
 }
 
@@ -382,7 +411,9 @@ bool MainDialog::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease ||
       event->type() == QEvent::ShortcutOverride) {
     const int vk = VirtualKeyOf(static_cast<QKeyEvent*>(event)->key());
-    if (vk != 0 && events_.swallowKey) {
+    // A focused button takes Enter as its press, as it takes Space.
+    const bool buttonPress = vk == 0x0D && qobject_cast<controls::CPngButton*>(watched) != nullptr;
+    if (vk != 0 && !buttonPress && events_.swallowKey) {
       QWidget* focused = focusWidget();
       // An editable list's edit field stands for its list.
       while (focused && controls::ControlIdOf(*focused) == 0 && focused != this) {

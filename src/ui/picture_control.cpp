@@ -1,12 +1,17 @@
 #include "ui/picture_control.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+
+#include "controls/focus_and_access.h"
 
 namespace keysmith::ui {
 
 PictureControl::PictureControl(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_NoSystemBackground);
+  setFocusPolicy(Qt::TabFocus);
+  setProperty(controls::kClickablePicture, true);
 }
 
 void PictureControl::SetPicture(const QPixmap& picture) {
@@ -15,9 +20,21 @@ void PictureControl::SetPicture(const QPixmap& picture) {
 }
 
 void PictureControl::paintEvent(QPaintEvent*) {
-  if (picture_.isNull()) return;
+  if (picture_.isNull() && !hasFocus()) return;
   QPainter painter(this);
-  painter.drawPixmap(0, 0, picture_);
+  if (!picture_.isNull()) painter.drawPixmap(0, 0, picture_);
+  if (hasFocus()) controls::DrawFocusMark(painter, rect());
+}
+
+void PictureControl::keyPressEvent(QKeyEvent* event) {
+  const int key = event->key();
+  if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) &&
+      event->modifiers() == Qt::NoModifier) {
+    event->accept();
+    emit clicked();
+    return;
+  }
+  QWidget::keyPressEvent(event);
 }
 
 void PictureControl::mouseReleaseEvent(QMouseEvent* event) {

@@ -1,7 +1,8 @@
 #pragma once
 // A picture control of the lighting panel (lamp, direction arrows, colour choices, colourful
 // switches, tools, the busy indicator): one single picture from the skin folder, drawn unscaled at
-// its top-left corner, and a click that the window turns into the control's command.
+// its top-left corner, and a click that the window turns into the control's command. It is
+// reached by Tab and then shows the focus mark.
 
 #include <QPixmap>
 #include <QWidget>
@@ -22,6 +23,8 @@ class PictureControl final : public QWidget {
  protected:
   void paintEvent(QPaintEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  // Enter and Space click it, as they press a button.
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   QPixmap picture_;

@@ -62,6 +62,7 @@ ProfileManagerDialog::ProfileManagerDialog(app::ProfileManagerEnv env,
     button->setText(b.caption);
     connect(button, &QAbstractButton::clicked, this, [this, id] { manager_.OnCommand(id); });
   }
+  controls::OrderTabsByPosition(*this);
 }
 
 int ProfileManagerDialog::Run() {

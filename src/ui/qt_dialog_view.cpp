@@ -1,11 +1,13 @@
 #include "ui/qt_dialog_view.h"
 
 #include <QAbstractButton>
+#include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QTableWidget>
 
+#include "app/base/file_dialog_folder.h"
 #include "controls/png_button.h"
 #include "ui/widget_setters.h"
 
@@ -19,6 +21,11 @@ QString QtNameFilters(std::string_view filter) {
     filters << parts[i] + QStringLiteral(" (") + parts[i + 1] + QLatin1Char(')');
   }
   return filters.join(QStringLiteral(";;"));
+}
+
+app::FileDialogFolder& ProgramFileDialogFolder() {
+  static app::FileDialogFolder folder(QDir::homePath().toStdString());
+  return folder;
 }
 
 QWidget* QtDialogView::Widget(app::ControlId id) const {
@@ -168,12 +175,15 @@ std::optional<std::filesystem::path> QtDialogView::AskFile(const app::FileDialog
   chooser.setFileMode(request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
   if (!request.defaultExtension.empty()) chooser.setDefaultSuffix(ToQString(request.defaultExtension));
   chooser.setNameFilter(QtNameFilters(request.filter));
-  if (!request.folder.empty()) chooser.setDirectory(QString::fromStdString(request.folder.string()));
+  chooser.setDirectory(
+      QString::fromStdString(ProgramFileDialogFolder().Start(request.folder).string()));
   if (!request.fileName.empty() && request.fileName.find('*') == std::string::npos) {
     chooser.selectFile(ToQString(request.fileName));
   }
   if (chooser.exec() != QDialog::Accepted || chooser.selectedFiles().isEmpty()) return std::nullopt;
-  return std::filesystem::path(chooser.selectedFiles().front().toStdString());
+  const std::filesystem::path chosen(chooser.selectedFiles().front().toStdString());
+  ProgramFileDialogFolder().Chosen(chosen);
+  return chosen;
 }
 
 void QtDialogView::Close() { dialog_.done(QDialog::Accepted); }

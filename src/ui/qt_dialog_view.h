@@ -12,7 +12,14 @@
 #include "app/base/dialog_view.h"
 #include "controls/skin_images.h"
 
+namespace keysmith::app {
+class FileDialogFolder;
+}
+
 namespace keysmith::ui {
+
+// Where every file dialog of the program opens (the user's home, then the last folder used).
+app::FileDialogFolder& ProgramFileDialogFolder();
 
 class QtDialogView : public app::DialogView {
  public:

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QDir>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QMenu>
@@ -15,7 +16,9 @@
 #include "controls/skin_color_btn.h"
 #include "controls/skin_images.h"
 #include "ui/main_dialog.h"
+#include "app/base/file_dialog_folder.h"
 #include "ui/picture_control.h"
+#include "ui/qt_dialog_view.h"
 #include "ui/widget_setters.h"
 
 namespace keysmith::ui {
@@ -28,6 +31,24 @@ namespace {
 constexpr int kFramePercentage = 50;
 
 }  // namespace
+
+void RaiseDialogsAbove(QWidget& window) {
+  QWidget* modal = QApplication::activeModalWidget();
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    if (top == &window || !top->isVisible()) continue;
+    for (QWidget* up = top->parentWidget(); up != nullptr; up = up->parentWidget()) {
+      if (up == &window) {
+        top->raise();
+        break;
+      }
+    }
+  }
+  // The dialog that waits for an answer comes last, on top of the others, and takes the keys.
+  if (modal != nullptr && modal != &window && modal->isVisible()) {
+    modal->raise();
+    modal->activateWindow();
+  }
+}
 
 QtView::QtView(MainDialog& dialog) : dialog_(dialog) {}
 
@@ -147,21 +168,29 @@ app::MessageAnswer QtView::ShowMessage(std::string_view textKey, std::string_vie
 app::MessageAnswer QtView::ShowMessageCaptioned(std::string_view caption, std::string_view,
                                                 std::string_view text,
                                                 app::MessageButtons buttons) {
+  // Always the window's own box, also while it is hidden: a box with the window as its transient
+  // parent stays above it when the window comes forward (ShowWindow raises it again).
   QMessageBox box(QMessageBox::NoIcon, ToQString(caption), ToQString(text), QMessageBox::NoButton,
-                  dialog_.isVisible() ? &dialog_ : nullptr);
+                  &dialog_);
   if (buttons == app::MessageButtons::yesNo) {
     box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
     box.setDefaultButton(QMessageBox::No);
+  } else if (buttons == app::MessageButtons::yesNoCancel) {
+    box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    box.setDefaultButton(QMessageBox::Cancel);
+    box.setEscapeButton(QMessageBox::Cancel);
   } else {
     box.setStandardButtons(QMessageBox::Ok);
   }
   box.setWindowFlag(Qt::WindowStaysOnTopHint);
   box.setObjectName("messageBox");
   const int answer = box.exec();
-  if (buttons == app::MessageButtons::yesNo) {
-    return answer == QMessageBox::Yes ? app::MessageAnswer::yes : app::MessageAnswer::no;
+  switch (answer) {
+    case QMessageBox::Yes: return app::MessageAnswer::yes;
+    case QMessageBox::No: return app::MessageAnswer::no;
+    case QMessageBox::Ok: return app::MessageAnswer::ok;
+    default: return app::DefaultAnswer(buttons);
   }
-  return app::MessageAnswer::ok;
 }
 
 int QtView::PopupMenu(std::span<const app::MenuItem> items) {
@@ -192,6 +221,7 @@ void QtView::ShowWindow(bool visible) {
     dialog_.showNormal();
     dialog_.raise();
     dialog_.activateWindow();
+    RaiseDialogsAbove(dialog_);
   } else if (trayAvailable_ && !trayAvailable_()) {
     // Without a notification area a hidden window could never be found again.
     dialog_.showMinimized();
@@ -214,11 +244,14 @@ void QtView::SetWindowCaption(std::string_view caption) {
 
 std::optional<std::string> QtView::ChooseFile(app::FileChoice choice) {
   const QString filter = QStringLiteral("Keysmith profile (*.kbx);;All files (*)");
+  const QDir start(QString::fromStdString(ProgramFileDialogFolder().Start().string()));
   const QString chosen =
       choice == app::FileChoice::restoreBackup
-          ? QFileDialog::getOpenFileName(&dialog_, QString(), QString(), filter)
-          : QFileDialog::getSaveFileName(&dialog_, QString(), QStringLiteral("backup.kbx"), filter);
+          ? QFileDialog::getOpenFileName(&dialog_, QString(), start.path(), filter)
+          : QFileDialog::getSaveFileName(&dialog_, QString(),
+                                         start.filePath(QStringLiteral("backup.kbx")), filter);
   if (chosen.isEmpty()) return std::nullopt;
+  ProgramFileDialogFolder().Chosen(chosen.toStdString());
   return chosen.toStdString();
 }
 
@@ -240,5 +273,7 @@ void QtView::OpenAboutBox() {
   about_ = aboutFactory_(&dialog_);
   if (about_) about_->show();
 }
+
+bool QtView::WindowShown() { return dialog_.isVisible() && !dialog_.isMinimized(); }
 
 }  // namespace keysmith::ui

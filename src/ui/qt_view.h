@@ -14,6 +14,10 @@ namespace keysmith::ui {
 class MainDialog;
 class AboutBox;
 
+// Raises every shown window whose parent chain reaches `window` (its dialogs and message boxes)
+// above it, the modal one last: a window brought forward must not cover the question it waits on.
+void RaiseDialogsAbove(QWidget& window);
+
 class QtView final : public app::View {
  public:
   explicit QtView(MainDialog& dialog);
@@ -69,6 +73,7 @@ class QtView final : public app::View {
                                           std::string_view text,
                                           app::MessageButtons buttons) override;
   std::optional<std::string> ChooseFile(app::FileChoice choice) override;
+  bool WindowShown() override;
   void SetBusy(bool busy) override;
   void OpenAboutBox() override;
 

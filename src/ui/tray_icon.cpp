@@ -82,6 +82,10 @@ void QtTray::AddTrayIcon(int icon, std::string_view tip) {
   shown_ = true;
 }
 
+void QtTray::SetTrayTip(std::string_view tip) {
+  tray_.setToolTip(controls::ToQString(tip).left(127));
+}
+
 void QtTray::SetTrayIcon(int icon) {
   icon_ = icon;
   tray_.setIcon(TrayIconPicture(icon, skinFolder_));
@@ -90,6 +94,11 @@ void QtTray::SetTrayIcon(int icon) {
 void QtTray::RemoveTrayIcon() {
   tray_.hide();
   shown_ = false;
+}
+
+void QtTray::ShowTrayMessage(std::string_view title, std::string_view text) {
+  lastMessage_ = controls::ToQString(text);
+  if (shown_) tray_.showMessage(controls::ToQString(title), lastMessage_, tray_.icon());
 }
 
 QMenu& QtTray::PrepareMenu() {
@@ -107,9 +116,11 @@ QMenu& QtTray::PrepareMenu() {
       menu_->setDefaultAction(action);
       first = false;
     }
+    // The command runs once the menu is done with the action: Exit may ask a question, and a
+    // menu opened again meanwhile rebuilds its actions, this one among them.
     connect(action, &QAction::triggered, this, [this, command = item.command] {
       if (callbacks_.command) callbacks_.command(command);
-    });
+    }, Qt::QueuedConnection);
   }
   return *menu_;
 }

@@ -42,8 +42,12 @@ class QtTray final : public QObject, public app::TrayHost {
   void AddTrayIcon(int icon, std::string_view tip) override;
   void SetTrayIcon(int icon) override;
   void RemoveTrayIcon() override;
+  void ShowTrayMessage(std::string_view title, std::string_view text) override;
+  void SetTrayTip(std::string_view tip) override;
 
   bool shown() const { return shown_; }
+  // The text of the last message from the icon (tests look at it without a notification area).
+  const QString& lastMessage() const { return lastMessage_; }
   int icon() const { return icon_; }
   // Fills the menu as it is about to show (tests look at it without a notification area).
   QMenu& PrepareMenu();
@@ -60,6 +64,7 @@ class QtTray final : public QObject, public app::TrayHost {
   std::unique_ptr<QMenu> menu_;
   bool shown_ = false;
   int icon_ = 0;
+  QString lastMessage_;
 };
 
 }  // namespace keysmith::ui

@@ -37,6 +37,7 @@ UpdateDialogWindow::UpdateDialogWindow(app::UpdateDialogEnv env,
     button->setText(QString::fromUtf8(b.caption));
     connect(button, &QAbstractButton::clicked, this, [this, id] { dialog_.OnCommand(id); });
   }
+  controls::OrderTabsByPosition(*this);
 }
 
 int UpdateDialogWindow::Run() {

@@ -35,6 +35,10 @@ void SetTooltip(QWidget* widget, const QString& text) {
     skinned->SetToolTip(text, true);
   } else if (widget) {
     widget->setToolTip(text);
+    // A control without a caption of its own (an edit, a list, a picture) is named by its tip.
+    if (!qobject_cast<QAbstractButton*>(widget) && !qobject_cast<QLabel*>(widget)) {
+      widget->setAccessibleName(text);
+    }
   }
 }
 

@@ -163,6 +163,10 @@ TEST_F(DesktopTest, BackupAndRestoreAskForAFileAndTheRestoreRunsOffTheUiThread) 
                      step.keyboardRefuses ? std::optional<std::uint8_t>(0xFF) : std::nullopt);
     view.menuChoice = step.menu;
     view.fileAnswers = {step.file};
+    // The restore asks before it overwrites the keyboard; here the user says yes.
+    if (step.menu == cmd::kMenuRestoreBackup && step.file) {
+      view.ScriptAnswer("MAIN_RESTORE_CONFIRM", app::MessageAnswer::yes);
+    }
     desktop->OnCommand(cmd::kBackupMenu);
     EXPECT_EQ(desktop->busy(), step.menu == cmd::kMenuRestoreBackup && step.file.has_value());
     ASSERT_TRUE(ui.RunUntil([&] { return !desktop->busy(); }));
@@ -317,7 +321,11 @@ TEST_P(ShutdownTest, EndsAfterAtMostTheExchangeUnderWayAndLeavesNothingBehind) {
     ASSERT_TRUE(desktop->busy());
   }
   const size_t before = FramesSoFar();
-  if (during == During::idle) MakePendingChange();  // freed by the sequence all the same
+  if (during == During::idle) {
+    MakePendingChange();  // freed by the sequence all the same
+    // Close and Exit ask first where pending edits go; discarding them ends the program.
+    view.ScriptAnswer("MAIN_EXIT_PENDING_PROMPT", MessageAnswer::no);
+  }
   switch (trigger) {
     case Trigger::closeButton: desktop->OnCommand(cmd::kClose); break;
     case Trigger::trayExit: desktop->OnTrayCommand(kTrayExit); break;

@@ -86,6 +86,7 @@ TEST_F(KeyEditorTest, CapturedKeysBecomeTheAssignmentOnOk) {
     EXPECT_EQ(editor.view(), EditorView::single);
     EXPECT_TRUE(ui.Is(ui.checked, k::kKeyboardChoice));
     EXPECT_EQ(ui.Text(k::kKeyName), "");
+    editor.OnCommand(k::kKeyName);  // the click that arms the capture
     for (const auto& e : c.events) EXPECT_EQ(editor.OnKeyEvent(e), c.consumed);
     editor.OnCommand(k::kOk);
     const auto record = Record(0, kSlotA);
@@ -100,6 +101,7 @@ TEST_F(KeyEditorTest, CapturedKeysBecomeTheAssignmentOnOk) {
 TEST_F(KeyEditorTest, CaptureShowsTheNameAndMarksTheDialogDirty) {
   OpenOn(kSlotA);
   EXPECT_FALSE(ui.Is(ui.enabled, k::kApply));
+  editor.OnCommand(k::kKeyName);
   editor.OnKeyEvent(kDownB);
   EXPECT_EQ(ui.Text(k::kKeyName), "B");
   EXPECT_TRUE(ui.Is(ui.enabled, k::kApply));
@@ -108,6 +110,36 @@ TEST_F(KeyEditorTest, CaptureShowsTheNameAndMarksTheDialogDirty) {
   EXPECT_FALSE(ui.Is(ui.enabled, k::kApply));
   EXPECT_EQ(host.calls.back(), "pending 1");
   EXPECT_TRUE(host.Called("redraw"));
+}
+
+TEST_F(KeyEditorTest, TheCaptureTakesOneKeyAfterTheKeyNameFieldArmsIt) {
+  struct Case {
+    const char* what;
+    std::vector<app::ControlId> before;  // commands before the keys
+    bool armed;                     // armed when the keys come
+  };
+  const Case cases[] = {
+      {"not armed: Tab, Esc and B go to the dialog", {}, false},
+      {"armed by the key-name field", {k::kKeyName}, true},
+      {"a view switch disarms", {k::kKeyName, k::kViewMedia, k::kViewSingle}, false},
+      {"MOU cannot be armed", {k::kPointerChoice, k::kKeyName}, false},
+      {"choosing MOU disarms", {k::kKeyName, k::kPointerChoice, k::kKeyboardChoice}, false},
+      {"Clear disarms", {k::kKeyName, k::kClear}, false},
+  };
+  const EditorKeyEvent tab = Down(0x09, 0x0F), escape = Down(0x1B, 0x01);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Store(0, kSlotA, AssignmentType::DefaultFunction, 0);
+    OpenOn(kSlotA);
+    for (app::ControlId id : c.before) editor.OnCommand(id);
+    EXPECT_EQ(editor.captureArmed(), c.armed);
+    EXPECT_EQ(editor.OnKeyEvent(escape), c.armed);
+    EXPECT_FALSE(editor.captureArmed());  // one key, then the keys are the dialog's again
+    EXPECT_FALSE(editor.OnKeyEvent(tab));
+    EXPECT_FALSE(editor.OnKeyEvent(kDownB));
+    EXPECT_EQ(editor.capturedKey(), c.armed ? model::KeyId{0x001} : model::KeyId{0});
+    editor.OnCommand(k::kCancel);
+  }
 }
 
 TEST_F(KeyEditorTest, PointerFunctionsAndClear) {
@@ -122,6 +154,7 @@ TEST_F(KeyEditorTest, PointerFunctionsAndClear) {
   EXPECT_EQ(Record(0, kSlotA).value, 0x162u);
 
   editor.OnCommand(k::kKeyboardChoice);
+  editor.OnCommand(k::kKeyName);
   editor.OnKeyEvent(kDownB);
   editor.OnCommand(k::kClear);
   EXPECT_EQ(ui.Text(k::kKeyName), "");
@@ -473,6 +506,7 @@ TEST_F(KeyEditorTest, MacroApplyStoresIdAndRepeatCountAndASecondApplyKeepsEarlie
 
 TEST_F(KeyEditorTest, NothingIsStoredWhileTheActiveProfileIsUnknown) {
   OpenOn(kSlotA);
+  editor.OnCommand(k::kKeyName);
   editor.OnKeyEvent(kDownB);
   keyboard.DropReplies(device::CommandCode::readDeviceState, true);
   host.appState.activeProfile = app::kProfileUnknown;
@@ -565,7 +599,9 @@ TEST(KeyEditorPlacement, BesideTheButtonWhereThereIsRoom) {
       {800, 100, 840, 140, {500, 140}},   // below left
       {800, 700, 840, 740, {500, 500}},   // above left
       {100, 650, 140, 790, {140, 450}},
-      {10, 10, 990, 790, {990, 790}},     // no room anywhere
+      {10, 10, 990, 790, {700, 600}},     // no room anywhere: inside the screen
+      {100, 150, 140, 700, {140, 600}},   // no room above or below: right of it, on screen
+      {900, 150, 940, 700, {600, 600}},   // the same left of it
   };
   for (const Case& c : cases) {
     EXPECT_EQ(app::PlaceBesideButton(c.left, c.top, c.right, c.bottom, 300, 200, 1000, 800), c.at)

@@ -95,6 +95,8 @@ class FakeHost : public app::WindowHost {
   void RunBackupCommand(int command) override {
     calls.push_back("backup " + std::to_string(command));
   }
+  void Tell(std::string_view textKey) override { calls.push_back("tell " + std::string(textKey)); }
+  void ShowActiveProfile() override { calls.push_back("show-active"); }
   bool Called(const std::string& call) const {
     return std::find(calls.begin(), calls.end(), call) != calls.end();
   }

@@ -134,6 +134,32 @@ TEST_F(CommandLine, StoredNamesWithControlCharactersAreShownEscaped) {
   }
 }
 
+// A made-up backup whose 2,048 entries all name one long text: printing or restoring it costs
+// no more than the file, and the keyboard keeps what it had.
+TEST_F(CommandLine, ABackupWhoseEntriesAllNameOneLongTextIsRefusedAsDamaged) {
+  keysmith::model::ConfigurationCopy copy;
+  copy.assignments[0] = {keysmith::model::AssignmentType::TextBlock, 0, 0, 0, 0};
+  copy.strings.Set(0, std::u16string(2000, u'x'));
+  std::string file = keysmith::storage::EncodeProfileFile(copy);
+  for (std::size_t i = 1; i < keysmith::model::kAssignmentCount; ++i)
+    file.replace(64 + 16 * i, 16, file.substr(64, 16));
+  const fs::path backup = dir / "shared.kbx";
+  ScratchDir::Write(backup, file);
+  ASSERT_EQ(Run("macro add Kept A-down 1 A-up 1").exitCode, 0);
+  const struct {
+    const char* command;
+    const char* says;
+  } cases[] = {{"export-text", " is damaged"}, {"restore", "could not be restored"}};
+  for (const auto& c : cases) {
+    const Outcome o = Run(std::string(c.command) + " '" + backup.string() + "'");
+    EXPECT_EQ(o.exitCode, 1) << c.command;
+    EXPECT_LT(o.text.size(), file.size()) << c.command;
+    EXPECT_TRUE(Has(o, c.says)) << c.command << "\n" << o.text.substr(0, 300);
+  }
+  EXPECT_TRUE(Has(Run("macro list"), "Kept"));
+  EXPECT_EQ(Run("verify").exitCode, 0);
+}
+
 TEST_F(CommandLine, KeyNamesCanBeListedAndUnknownOnesGetSuggestions) {
   const Outcome names = Run("keys --names", false);
   ASSERT_EQ(names.exitCode, 0) << names.text;
@@ -235,19 +261,37 @@ TEST_F(CommandLine, ThePendingMarkerIsNeverWrittenThroughASpecialFileOrForeignLi
   EXPECT_EQ(ScratchDir::Read(theirs), "theirs\n");
 }
 
+// A run killed while it replaced a file leaves "<file>.tmp-PID-N" behind: the next run that
+// writes the same file removes those of dead processes, and only those.
 TEST_F(CommandLine, TemporaryFilesOfKilledRunsAreRemoved) {
   ASSERT_EQ(Run("assign A key:B").exitCode, 0);
   const pid_t child = ::fork();
   if (child == 0) ::_exit(0);
   ::waitpid(child, nullptr, 0);
-  const fs::path stale = Data("$Profile0.tmp-" + std::to_string(child) + "-0");
-  const fs::path running = Data("$Profile0.tmp-" + std::to_string(::getpid()) + "-0");
-  const fs::path foreign = Data("notes.tmp-" + std::to_string(child) + "-0");
-  for (const auto& f : {stale, running, foreign}) ScratchDir::Write(f, std::string(97, 'x'));
-  ASSERT_EQ(Run("assign A key:C").exitCode, 0);
-  EXPECT_FALSE(fs::exists(stale));
-  EXPECT_TRUE(fs::exists(running));
-  EXPECT_TRUE(fs::exists(foreign));
+  const std::string dead = std::to_string(child);
+  const std::string alive = std::to_string(::getpid());
+  const struct {
+    fs::path file;
+    const char* command;  // a run that writes it
+  } cases[] = {
+      {Data("$Profile0"), "assign A key:C"},
+      {Data("UserDengColor_0.userd"), "colours set A 0,255,0"},
+      {dir / "kb.state", "status"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    const fs::path folder = c.file.parent_path();
+    const std::string name = c.file.filename().string();
+    const fs::path stale = folder / (name + ".tmp-" + dead + "-0");
+    const fs::path running = folder / (name + ".tmp-" + alive + "-0");
+    const fs::path foreign = folder / ("notes.tmp-" + dead + "-0");
+    for (const auto& f : {stale, running, foreign}) ScratchDir::Write(f, std::string(97, 'x'));
+    ASSERT_EQ(Run(c.command).exitCode, 0);
+    EXPECT_FALSE(fs::exists(stale));
+    EXPECT_TRUE(fs::exists(running));
+    EXPECT_TRUE(fs::exists(foreign));
+    for (const auto& f : {running, foreign}) fs::remove(f);
+  }
 }
 
 }  // namespace

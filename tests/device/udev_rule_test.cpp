@@ -137,13 +137,27 @@ TEST(UdevRule, TheCheckCatchesRulesThatGrantTooMuchOrNothing) {
   EXPECT_FALSE(Faults(ParseRules(good.substr(0, good.find('\n') + 1))).empty());
 }
 
-// udevadm verify (systemd 254 and later) checks the syntax; older or absent udev cannot.
+// udev's own parser reads the rule. `udevadm verify` came only with systemd 253 (Debian 12 has
+// 252), so `udevadm test` parses it; that reads the rules from udev's folders alone, so it runs in
+// a private mount namespace (as root of a user namespace) where empty folders hide the machine's
+// rules, this rule is the one file in /run/udev/rules.d, and /dev and /run are scratch too: what
+// udevadm writes for the device it is shown never reaches the machine.
 TEST(UdevRule, UdevadmAcceptsTheSyntax) {
-  if (keysmith::test::RunCommand("udevadm verify --help >/dev/null").exitCode != 0)
-    GTEST_SKIP() << "this udevadm has no verify command";
-  const auto run = keysmith::test::RunCommand("{ udevadm verify --resolve-names=never '" +
-                                              kRuleFile.string() + "'; } 2>&1");
-  EXPECT_EQ(run.exitCode, 0) << run.out;
+  const std::string script =
+      "exec 2>&1; set -e; "
+      "for d in /run /dev /etc/udev/rules.d /usr/lib/udev/rules.d /usr/local/lib/udev/rules.d "
+      "/lib/udev/rules.d; do if [ -d $d ]; then mount -t tmpfs tmpfs $d; fi; done; "
+      "mkdir -p /run/udev/rules.d; cp \"$1\" /run/udev/rules.d/; "
+      "udevadm test --action=add /sys/class/mem/null";
+  const auto run = keysmith::test::RunCommand(
+      "unshare --map-root-user --mount --propagation private sh -c '" + script + "' sh '" +
+      kRuleFile.string() + "'");
+  ASSERT_EQ(run.exitCode, 0) << run.out;
+  const std::string name = kRuleFile.filename().string();
+  EXPECT_NE(run.out.find("Reading rules file: /run/udev/rules.d/" + name), std::string::npos)
+      << run.out;
+  // Each complaint names the file and line: ".../70-keysmith.rules:3 Invalid key 'FOO'".
+  EXPECT_EQ(run.out.find(name + ":"), std::string::npos) << run.out;
 }
 
 }  // namespace

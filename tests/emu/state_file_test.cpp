@@ -1,8 +1,11 @@
 // The emulated keyboard's state file: what is saved comes back, and anything malformed is refused
 // whole.
+#include "emu/emulated_keyboard.h"
 #include "emu/state_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -59,6 +62,35 @@ TEST(StateFile, SavedAndLoadedThroughTheFileSystem) {
   EXPECT_FALSE(LoadStateFile((dir / "missing").string(), &error));
   EXPECT_NE(error.find("missing"), std::string::npos);
   std::filesystem::remove_all(dir);
+}
+
+// A state file that is a link whose file does not exist yet is followed as a live link is: the
+// link stays and its file is made. Temporary files of killed saves are cleared when a process
+// takes the file.
+TEST(StateFile, SavedThroughADanglingLinkAndAfterAKilledSave) {
+  namespace fs = std::filesystem;
+  const auto dir = fs::temp_directory_path() / ("ks_state_link_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const fs::path link = dir / "kbd.state";
+  fs::create_symlink("elsewhere.state", link);
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  ::waitpid(child, nullptr, 0);
+  const fs::path stale = dir / ("elsewhere.state.tmp-" + std::to_string(child) + "-0");
+  std::ofstream(stale) << "half a state";
+  std::string error;
+  ASSERT_TRUE(SaveStateFile(Customised(), link.string(), &error)) << error;
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_TRUE(fs::is_regular_file(dir / "elsewhere.state"));
+  {
+    keysmith::emu::EmulatedKeyboard keyboard;
+    ASSERT_TRUE(keyboard.ShareState(link.string(), &error)) << error;
+  }
+  EXPECT_FALSE(fs::exists(stale));
+  const auto loaded = LoadStateFile(link.string(), &error);
+  ASSERT_TRUE(loaded) << error;
+  EXPECT_EQ(loaded->activeProfile(), 2);
+  fs::remove_all(dir);
 }
 
 // Replaces the value of one field line in a valid file.

@@ -98,5 +98,41 @@ TEST(MacroList, CommitWithNothingToRepairChangesOnlyTheList) {
   EXPECT_EQ(config.Editing().macros, (MacroList{Macro(1), Macro(2)}));
 }
 
+// After a delete the keyboard numbers the macros by position: every block's keys follow their
+// macro to its new number, a key naming no macro falls back to its own function, and the
+// records of other types keep their values.
+TEST(MacroList, RenumberingMovesTheKeysOfEveryBlockWithTheirMacros) {
+  Configuration config;
+  config.Editing().macros = {Macro(1), Macro(3), Macro(7)};
+  struct Case {
+    std::size_t index;
+    std::uint32_t id;
+    KeyAssignment after;
+  };
+  const Case cases[] = {
+      {0x1E, 1, {AssignmentType::PlayMacro, 7, 1, 0, 0}},
+      {512 + 0x1F, 3, {AssignmentType::PlayMacro, 7, 2, 0, 0}},
+      {2 * 512 + 0x20, 7, {AssignmentType::PlayMacro, 7, 3, 0, 0}},
+      {3 * 512 + 4, 7, {AssignmentType::PlayMacro, 7, 3, 0, 0}},
+      {0x21, 2, {AssignmentType::DefaultFunction, 7, 2, 0, 0}},  // names no macro
+      {0x22, 0, {AssignmentType::PlayMacro, 7, 0, 0, 0}},        // the first macro, as before
+  };
+  for (const Case& c : cases) PlayMacro(config, c.index, c.id);
+  const KeyAssignment single{AssignmentType::SingleKey, 0, 3, 0, 0};
+  config.Editing().assignments[0x23] = single;
+
+  EXPECT_TRUE(RenumberMacros(config));
+  for (const Case& c : cases) EXPECT_EQ(config.Editing().assignments[c.index], c.after) << c.index;
+  EXPECT_EQ(config.Editing().assignments[0x23], single);
+  std::vector<std::uint16_t> ids;
+  for (const MacroRecord& m : config.Editing().macros) ids.push_back(m.id);
+  EXPECT_EQ(ids, (std::vector<std::uint16_t>{1, 2, 3}));
+  EXPECT_EQ(config.Editing().macros[1].name, u"m3");
+
+  const ConfigurationCopy numbered = config.Editing();
+  EXPECT_FALSE(RenumberMacros(config));
+  EXPECT_EQ(config.Editing(), numbered);
+}
+
 }  // namespace
 }  // namespace keysmith::model

@@ -94,6 +94,37 @@ TEST(RegularFile, PiecesAreWrittenInOrder) {
   EXPECT_EQ(ScratchDir::Read(dir / "f"), expected);
 }
 
+// A link whose file does not exist yet is followed as a live one is: the link stays and its file
+// is made. A link into a folder that does not exist, or a loop, is refused and left as it was.
+TEST(RegularFile, ADanglingLinkIsFollowedAsALiveOne) {
+  ScratchDir dir;
+  fs::create_directory(dir / "sub");
+  const struct {
+    const char* link;
+    fs::path to;
+    const char* made;  // the file written through it; nullptr: refused
+  } cases[] = {
+      {"relative", "made-relative", "made-relative"},
+      {"absolute", dir / "sub" / "made-absolute", "sub/made-absolute"},
+      {"through a second link", "relative", "made-relative"},
+      {"missing folder", dir / "missing" / "f", nullptr},
+      {"loop", "loop", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.link);
+    fs::create_symlink(c.to, dir / c.link);
+    EXPECT_EQ(ReplaceFileContents(dir / c.link, c.link), c.made != nullptr);
+    EXPECT_TRUE(fs::is_symlink(dir / c.link));
+    if (c.made) {
+      EXPECT_EQ(ScratchDir::Read(dir / c.made), c.link);
+    }
+  }
+  fs::create_symlink("sub/settings.ini", dir / "settings.ini");
+  ASSERT_TRUE(WriteIniString(dir / "settings.ini", "S", "k", "v"));
+  EXPECT_TRUE(fs::is_symlink(dir / "settings.ini"));
+  EXPECT_EQ(ScratchDir::Read(dir / "sub" / "settings.ini"), "[S]\nk=v\n");
+}
+
 class OwnedFiles : public ::testing::Test {
  protected:
   void SetUp() override {

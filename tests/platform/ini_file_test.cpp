@@ -1,7 +1,6 @@
 #include "platform/ini_file.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -10,6 +9,7 @@
 #include "platform/file_io.h"
 #include "platform/text_encoding.h"
 #include "support/scratch_dir.h"
+#include "support/unprivileged.h"
 
 namespace {
 
@@ -21,6 +21,7 @@ using keysmith::platform::IniEncoding;
 using keysmith::platform::ParseLeadingInt;
 using keysmith::platform::ReadIniString;
 using keysmith::platform::WriteIniString;
+using keysmith::test::RunUnprivileged;
 using keysmith::testing::ScratchDir;
 
 struct ReadCase {
@@ -63,6 +64,7 @@ TEST(IniRead, FollowsTheProfileStringRules) {
       {"CR ends a section header", "[S]\rA=1\n[T]\rA=2\n", "T", "A", "2"},
       {"=value has an empty key", "[S]\n =v\nA=1\n", "S", "", "v"},
       {"=value is no other key", "[S]\n=v\n", "S", "A", "<default>"},
+      {"vertical tabs are blanks", "\v[S]\v\n\vkey\v=\vvalue\v\n", "S", "key", "value"},
   };
   ScratchDir dir;
   for (const auto& c : cases) {
@@ -231,14 +233,17 @@ TEST(IniWrite, LeavesNoTemporaryFileAndFailsWithoutFolder) {
   EXPECT_FALSE(WriteIniString(dir / "missing" / "a.ini", "S", "k", "v"));
 }
 
+// Root may write any file: the refusal is seen as an ordinary user, whose own file it is.
 TEST(IniWrite, ReadOnlyFileIsNotReplaced) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root may write any file";
-  ScratchDir dir;
-  const auto file = dir / "ro.ini";
-  ScratchDir::Write(file, "[S]\nk=v\n");
-  std::filesystem::permissions(file, std::filesystem::perms::owner_read);
-  EXPECT_FALSE(WriteIniString(file, "S", "k", "changed"));
-  EXPECT_EQ(ReadIniString(file, "S", "k", ""), "v");
+  const std::string outcome = RunUnprivileged([] {
+    ScratchDir dir;
+    const auto file = dir / "ro.ini";
+    ScratchDir::Write(file, "[S]\nk=v\n");
+    std::filesystem::permissions(file, std::filesystem::perms::owner_read);
+    const bool written = WriteIniString(file, "S", "k", "changed");
+    return std::string(written ? "written" : "refused") + ", k=" + ReadIniString(file, "S", "k", "");
+  });
+  EXPECT_EQ(outcome, "refused, k=v");
 }
 
 TEST(IniWrite, KeepsPermissionsAndFollowsSymbolicLinks) {
@@ -317,6 +322,68 @@ TEST(IniEncodings, LinesAWriteDoesNotTouchStayByteForByte) {
   ScratchDir::Write(dir / "f.ini", "[S]\na=\xE9\n");
   ASSERT_TRUE(WriteIniString(dir / "f.ini", "S", "a", "\xE2\x82\xAC\xE2\x98\x80"));
   EXPECT_EQ(ScratchDir::Read(dir / "f.ini"), "[S]\na=\x80?\n");
+}
+
+// A crash can leave a file's tail zero-filled: the file reads as before the zeros, and a change
+// writes it again, without them. Zeros inside the file still mark it as no INI file.
+TEST(IniWrite, AZeroFilledTailIsDroppedAndTheFileWrittenAgain) {
+  const std::string zeros(64, '\0');
+  const struct {
+    const char* name;
+    std::string before;
+    std::string after;  // once k=v is set in section S; empty: left alone
+  } cases[] = {
+      {"after the last line", "[S]\na=1\n" + zeros, "[S]\na=1\nk=v\n"},
+      {"CRLF, inside the last line", "[S]\r\na=1" + zeros, "[S]\r\na=1\r\nk=v\r\n"},
+      {"UTF-16", Utf16LeWithBom("[S]\r\na=1\r\n") + zeros,
+       Utf16LeWithBom("[S]\r\na=1\r\nk=v\r\n")},
+      {"nothing but zeros", zeros, "[S]\nk=v\n"},
+      {"zeros inside", "[S]\na=1\n" + zeros + "b=2\n", ""},
+  };
+  ScratchDir dir;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto file = dir / "colours.userd";
+    ScratchDir::Write(file, c.before);
+    const bool readable = c.before.find('1') != std::string::npos;
+    EXPECT_EQ(ReadIniString(file, "S", "a", "#Error"), readable ? "1" : "#Error");
+    EXPECT_EQ(WriteIniString(file, "S", "k", "v"), !c.after.empty());
+    EXPECT_EQ(ScratchDir::Read(file), c.after.empty() ? c.before : c.after);
+  }
+}
+
+// Every kind of line break, over many lines: each key reads back, a change touches only its line,
+// and a document that is not changed writes back byte for byte.
+TEST(IniRead, EveryKindOfLineBreakOverManyLines) {
+  const char* kinds[] = {"\n", "\r", "\r\n", "\n\r", "mixed"};
+  const char* mixed[] = {"\n", "\r", "\r\n", "\n\r"};
+  for (std::string_view kind : kinds) {
+    SCOPED_TRACE(::testing::PrintToString(std::string(kind)));
+    std::string text;
+    for (int i = 0; i < 600; ++i) {
+      const std::string br = kind == "mixed" ? mixed[i % 4] : std::string(kind);
+      if (i % 200 == 0) text += "[S" + std::to_string(i / 200) + "]" + br;
+      text += "k" + std::to_string(i) + "=v" + std::to_string(i) + br;
+    }
+    for (const std::string& bytes : {text, Utf16LeWithBom(text)}) {
+      IniDocument doc = IniDocument::Parse(bytes);
+      for (int i = 0; i < 600; i += 7) {
+        const std::string section = "S" + std::to_string(i / 200);
+        const std::string key = "k" + std::to_string(i);
+        EXPECT_EQ(doc.Find(section, key), "v" + std::to_string(i)) << key;
+        EXPECT_FALSE(doc.Find(section, "k" + std::to_string(i + 200)).has_value()) << key;
+        if (bytes == text) {
+          EXPECT_EQ(FindIniValue(text, section, key), "v" + std::to_string(i));
+        }
+      }
+      EXPECT_EQ(doc.Serialize(), bytes);
+      ASSERT_TRUE(doc.Set("S1", "k300", "changed"));
+      EXPECT_EQ(doc.Find("S1", "k300"), "changed");
+      EXPECT_EQ(doc.Find("S1", "k301"), "v301");
+      EXPECT_EQ(doc.Find("S2", "k599"), "v599");
+      EXPECT_EQ(doc.Serialize().size(), bytes.size() + (bytes == text ? 3 : 6));
+    }
+  }
 }
 
 TEST(IniEncodings, Utf16SurrogatePairsAndStrayUnits) {

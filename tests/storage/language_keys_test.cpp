@@ -142,6 +142,9 @@ TEST(ShippedLanguageFiles, FormatTextsTakeTheirArgumentsInBothLanguages) {
       {"MACRO_ACTION_ERR_DELAY_MAX", "d"}, {"MACRO_MEMORY_USED", "uu"},
       {"MACRO_MEMORY_UNKNOWN", "u"}, {"MACRO_MEMORY_NEARLY_FULL", "uu"},
       {"MACRO_MEMORY_NO_NAMES", "uu"}, {"MACRO_MEMORY_TOO_LONG", "uu"},
+      {"MAIN_PROMPT_NOT_STORED", "s"}, {"MAIN_PROFILE_PROMPT", "d"},
+      {"MAIN_RESTORE_CONFIRM", "s"}, {"MAIN_RESTORE_DONE", "s"}, {"MAIN_BACKUP_DONE", "s"},
+      {"MAIN_BACKUP_FAILED", "s"},
   };
   const IniDocument english = LoadShipped("Lang0409.ini");
   const IniDocument spanish = LoadShipped("Lang040A.ini");

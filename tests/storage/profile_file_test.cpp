@@ -8,10 +8,12 @@
 #include <array>
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "support/scratch_dir.h"
+#include "support/unprivileged.h"
 
 namespace {
 
@@ -198,11 +200,13 @@ TEST(ProfileFile, ValidatorOnlyReadsSoReadOnlyBackupsImport) {
   EXPECT_EQ(storage::ValidateProfileFile(dir.path(), kTexts, shown.Sink()),
             storage::kProfileInvalid);
   EXPECT_TRUE(shown.messages.empty());
-  if (::geteuid() != 0) {
-    fs::permissions(path, fs::perms::none);
-    EXPECT_EQ(storage::ValidateProfileFile(path, kTexts, shown.Sink()),
-              storage::kProfileCannotOpen);
-  }
+  // An unreadable file; root reads any file, so this is asked as an ordinary user.
+  fs::permissions(path, fs::perms::none);
+  EXPECT_EQ(test::RunUnprivileged([&] {
+              Shown asked;
+              return std::to_string(storage::ValidateProfileFile(path, kTexts, asked.Sink()));
+            }),
+            std::to_string(storage::kProfileCannotOpen));
 }
 
 TEST(ProfileFile, TextsAreLaidOutInEntryOrderAtEvenOffsets) {
@@ -285,6 +289,63 @@ TEST(ProfileFile, LoaderNeverReadsPastTheData) {
   EXPECT_TRUE(out.strings.Has(700));
   EXPECT_EQ(out.strings.Text(1600), u"");
   EXPECT_EQ(out.strings.Text(1500), sample.strings.Text(1500));
+}
+
+// A made-up file: `entries` text entries all naming one text of `units` characters at the start
+// of the string area.
+std::string FileWhoseEntriesShareOneText(std::size_t units, std::size_t entries) {
+  model::ConfigurationCopy c;
+  const std::string image = storage::EncodeProfileFile(c);
+  std::string b = image + std::string(2 * units + 2, '\0');
+  for (std::size_t u = 0; u < units; ++u) SetU16(b, image.size() + 2 * u, static_cast<std::uint16_t>(u'a' + u % 26));
+  for (std::size_t i = 0; i < entries; ++i) {
+    SetU16(b, 64 + i * 16, static_cast<std::uint16_t>(model::AssignmentType::TextBlock));
+    SetU32(b, 64 + i * 16 + 4, 0);
+  }
+  SetU32(b, 16, static_cast<std::uint32_t>(2 * units + 2));
+  SetU32(b, 8, static_cast<std::uint32_t>(b.size()));
+  FixChecksum(b);
+  return b;
+}
+
+// Each entry holding its own copy made a 354 KB file take a gigabyte: the text is held once, and a
+// text longer than any this program writes marks the file as damaged.
+TEST(ProfileFile, ATextNamedByManyEntriesIsHeldOnceAndAnOverlongOneRefusesTheFile) {
+  const struct {
+    std::size_t units;
+    std::size_t entries;
+    bool loads;
+  } cases[] = {
+      {storage::kMaxProfileTextUnits, 2048, true},
+      {storage::kMaxProfileTextUnits + 1, 1, false},
+      {4000, 2048, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.units);
+    const std::string file = FileWhoseEntriesShareOneText(c.units, c.entries);
+    ASSERT_EQ(storage::CheckProfileHeader(std::span<const std::uint8_t, storage::kProfileHeaderSize>(
+                  reinterpret_cast<const std::uint8_t*>(file.data()), storage::kProfileHeaderSize)),
+              storage::ProfileHeaderCheck::kValid);
+    model::ConfigurationCopy out = SampleConfiguration();
+    const model::ConfigurationCopy before = out;
+    ASSERT_EQ(storage::DecodeProfileFile(file, out), c.loads);
+    if (!c.loads) {
+      EXPECT_EQ(out, before);
+      continue;
+    }
+    // The bytes of text the configuration holds, each distinct buffer counted once.
+    std::set<const char16_t*> buffers;
+    std::size_t held = 0;
+    for (std::size_t i = 0; i < c.entries; ++i) {
+      ASSERT_EQ(out.strings.Text(i).size(), c.units);
+      if (buffers.insert(out.strings.Text(i).data()).second) held += 2 * c.units;
+    }
+    EXPECT_LE(held, file.size() - kProfileImageSize);
+    // Written back, every entry still has its text.
+    model::ConfigurationCopy again;
+    ASSERT_TRUE(storage::DecodeProfileFile(storage::EncodeProfileFile(out), again));
+    EXPECT_EQ(again, out);
+  }
 }
 
 TEST(ProfileFile, AFailedWriteLeavesTheOldFile) {

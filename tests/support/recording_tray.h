@@ -2,7 +2,9 @@
 // A notification area that records what the program shows in it: for the desktop tests and the
 // benchmarks that drive the desktop without Qt.
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/window/tray_state.h"
 
@@ -19,7 +21,11 @@ class RecordingTray : public app::TrayHost {
     added = false;
     ++removals;
   }
+  void ShowTrayMessage(std::string_view, std::string_view text) override {
+    messages.emplace_back(text);
+  }
   bool added = false;
+  std::vector<std::string> messages;  // the texts of the tray's messages
   int shown = 0;
   int removals = 0;
 };

@@ -142,7 +142,7 @@ app::MessageAnswer RecordingView::ShowMessage(std::string_view textKey, std::str
     it->second.pop_front();
     return answer;
   }
-  return buttons == app::MessageButtons::yesNo ? app::MessageAnswer::no : app::MessageAnswer::ok;
+  return app::DefaultAnswer(buttons);
 }
 
 int RecordingView::PopupMenu(std::span<const app::MenuItem> items) {

@@ -49,8 +49,8 @@ class RecordingView : public app::View {
   bool busy() const { return busy_; }
 
   // ---- script ----
-  // The next message box with this text key gets this answer. An unscripted Yes/No box is
-  // answered No (its default) and an OK box OK.
+  // The next message box with this text key gets this answer. An unscripted box gets its
+  // default answer (app::DefaultAnswer: No, Cancel or OK).
   void ScriptAnswer(const std::string& textKey, app::MessageAnswer answer);
   int menuChoice = 0;
   // Runs while the key editor is "open" (e.g. to act as the editor would).
@@ -95,6 +95,7 @@ class RecordingView : public app::View {
   std::optional<std::string> ChooseFile(app::FileChoice choice) override;
   void SetBusy(bool busy) override;
   void OpenAboutBox() override { Log("about"); }
+  bool WindowShown() override { return windowVisible_.value_or(false); }
 
  private:
   void Log(std::string line) { log_.push_back(std::move(line)); }

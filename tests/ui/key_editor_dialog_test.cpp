@@ -2,7 +2,10 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLineEdit>
+#include <QPointer>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTableWidget>
 #include <QTest>
@@ -85,6 +88,7 @@ TEST_F(KeyEditorDialogTest, KeysPressedInTheDialogAreCapturedNotTyped) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Open();
+    Click(k::kKeyName);  // arms the capture
     if (c.evdev != 0) {
       Tap(c.qtKey, c.evdev);
     } else {
@@ -98,14 +102,47 @@ TEST_F(KeyEditorDialogTest, KeysPressedInTheDialogAreCapturedNotTyped) {
     EXPECT_EQ(RecordA().type, c.type);
     EXPECT_EQ(RecordA().value, c.value);
   }
-  // Enter and Escape do not close the editor outside the single-key view either.
+  // Enter does not end the editor; Esc cancels it whenever no capture takes the keys.
   Open();
   Click(k::kViewMedia);
-  QTest::keyClick(&dialog, Qt::Key_Escape);
   QTest::keyClick(&dialog, Qt::Key_Return);
   EXPECT_TRUE(dialog.isVisible());
-  Click(k::kCancel);
+  QTest::keyClick(&dialog, Qt::Key_Escape);
   EXPECT_FALSE(dialog.isVisible());
+}
+
+TEST_F(KeyEditorDialogTest, EscIsCapturedOnlyWhileArmedAndCancelsOtherwise) {
+  constexpr quint32 kEvdevEsc = 1;
+  Open();
+  QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, 57 + 8, 0, 0);
+  QApplication::sendEvent(dialog.control(k::kKeyName), &space);  // Space on the field arms it
+  EXPECT_TRUE(dialog.editor().captureArmed());
+  Tap(Qt::Key_Escape, kEvdevEsc);  // taken as the key
+  EXPECT_TRUE(dialog.isVisible());
+  EXPECT_FALSE(dialog.editor().captureArmed());
+  EXPECT_EQ(dialog.editor().capturedKey(), model::KeyId{0x001});
+  Tap(Qt::Key_Escape, kEvdevEsc);  // now the dialog's: cancelled, nothing stored
+  EXPECT_FALSE(dialog.isVisible());
+  EXPECT_EQ(RecordA().type, AssignmentType::DefaultFunction);
+}
+
+TEST_F(KeyEditorDialogTest, OpensInsideTheScreenWhereverItsButtonIs) {
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  const QSize key(46, 46);
+  const QRect buttons[] = {
+      QRect(area.center() - QPoint(23, 23), key),                         // no room above or below
+      QRect(area.bottomLeft() - QPoint(0, 50), key),                      // at the foot
+      QRect(area.topRight() - QPoint(50, 0), key),                        // top right corner
+      QRect(area.center() + QPoint(area.width() / 3, area.height() / 4), key),
+  };
+  for (const QRect& button : buttons) {
+    dialog.Prepare({kSlotA, kButtonA, false}, button);
+    dialog.show();
+    EXPECT_TRUE(area.contains(dialog.frameGeometry()))
+        << "button at " << button.x() << "," << button.y() << ": dialog at " << dialog.x() << ","
+        << dialog.y() << " in " << area.width() << "x" << area.height();
+    Click(k::kCancel);
+  }
 }
 
 TEST_F(KeyEditorDialogTest, ViewButtonsShowTheirControlsAndStayPressed) {
@@ -211,6 +248,94 @@ TEST_F(KeyEditorDialogTest, ARecordedMacroEndsUpInTheKeyboard) {
             "{\"key\": \"I\", \"direction\": \"up\", \"delay\": 0}]}\n");
   const auto keys = RunKeysmithctl("--simulate='" + state.string() + "' keys --json");
   EXPECT_EQ(keys.out, "{\"profile\": 0, \"keys\": [{\"key\": \"A\", \"function\": \"macro:1\"}]}\n");
+}
+
+// The in-place editor of the action list against everything else that changes the list. The
+// issue this guards: a cell's drop-down was still held after "delete selected action" had rebuilt
+// the table (and Qt had freed the drop-down), and OK, Cancel or the next cell click used it. Every
+// order of an edit, a delete, a move and a recording, ended by OK or Cancel, with each kind of
+// cell editor: after each step the editor the dialog holds is none or the live one in the table,
+// the table shows the macro, and OK stores what the table showed (with the open edit), Cancel
+// nothing.
+TEST_F(KeyEditorDialogTest, TheCellEditorNeverOutlivesTheTable) {
+  host.appState.macroCapacity = 4096;
+  enum Step { edit, remove, move, record };
+  auto* table = dialog.view().As<QTableWidget>(k::kActionList);
+  const auto settle = [] {
+    // What Qt deletes later (cell widgets of a rebuilt table) goes now.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+  };
+  const auto delays = [&] {
+    std::vector<QString> shown;
+    for (int row = 0; row < table->rowCount(); ++row) shown.push_back(table->item(row, 2)->text());
+    return shown;
+  };
+  std::vector<Step> order{edit, remove, move, record};
+  do {
+    for (const int column : {0, 1, 2}) {
+      for (const bool ok : {true, false}) {
+        SCOPED_TRACE(::testing::Message() << "order " << order[0] << order[1] << order[2] << order[3]
+                                        << ", column " << column << (ok ? ", OK" : ", Cancel"));
+        {
+          std::lock_guard lock(config().EditLock());
+          config().Editing().macros = {MakeMacro(1, u"m", 4)};
+        }
+        Open();
+        Click(k::kViewMacro);
+        ASSERT_EQ(table->rowCount(), 4);
+        QPointer<QWidget> opened;
+        for (const Step step : order) {
+          switch (step) {
+            case edit: {
+              const int row = std::min(1, table->rowCount() - 1);
+              ASSERT_GE(row, 0);
+              QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
+                                table->visualItemRect(table->item(row, column)).center());
+              opened = dialog.cellEditor();
+              ASSERT_FALSE(opened.isNull());
+              // A delay typed but not confirmed: the next command takes it.
+              if (auto* line = qobject_cast<QLineEdit*>(opened.data())) line->setText("700");
+              break;
+            }
+            case remove: Click(k::kDeleteAction); break;
+            case move: Click(k::kMoveUp); break;
+            case record:
+              Click(k::kRecord);
+              Tap(Qt::Key_H, kEvdevH);
+              Click(k::kRecord);
+              break;
+          }
+          settle();
+          // Pointers are only compared here, never followed: a freed editor must not be held.
+          QWidget* held = dialog.cellEditor();
+          EXPECT_TRUE(held == nullptr || held == opened.data());
+          const int current = dialog.editor().currentMacro();
+          ASSERT_EQ(current, 0);
+          const auto& actions = dialog.editor().macros()[0].actions;
+          ASSERT_EQ(table->rowCount(), static_cast<int>(actions.size()));
+        }
+        std::vector<QString> expected = delays();
+        if (auto* line = qobject_cast<QLineEdit*>(dialog.cellEditor())) {
+          const QModelIndex at = table->indexAt(line->geometry().center());
+          ASSERT_TRUE(at.isValid());
+          expected[static_cast<std::size_t>(at.row())] = line->text();
+        }
+        Click(ok ? k::kOk : k::kCancel);
+        settle();
+        EXPECT_FALSE(dialog.isVisible());
+        std::lock_guard lock(config().EditLock());
+        const auto& stored = config().Editing().macros.at(0).actions;
+        std::vector<QString> storedDelays;
+        for (const auto& a : stored) storedDelays.push_back(QString::number(a.delay));
+        if (ok) {
+          EXPECT_EQ(storedDelays, expected);
+        } else {
+          EXPECT_EQ(storedDelays, std::vector<QString>(4, QStringLiteral("10")));
+        }
+      }
+    }
+  } while (std::next_permutation(order.begin(), order.end()));
 }
 
 }  // namespace

@@ -155,12 +155,14 @@ TEST_F(MainWindowTest, LightingControlsPutTheirFieldsOnTheWire) {
 }
 
 TEST_F(MainWindowTest, EnterAndEscapeKeepTheWindowOpen) {
-  for (QWidget* target : {static_cast<QWidget*>(&dialog()), Control(kKeyA), Control(app::cmd::kEditRed)}) {
+  // (Enter on a focused button presses it: keyboard_and_texts_test.cpp.)
+  for (QWidget* target : {static_cast<QWidget*>(&dialog()), Control(app::cmd::kEditRed)}) {
     target->setFocus();
     for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
       QTest::keyClick(target, key);
     }
   }
+  QTest::keyClick(Control(kKeyA), Qt::Key_Escape);
   QTest::qWait(50);
   EXPECT_TRUE(dialog().isVisible());
   EXPECT_TRUE(editorRequests.empty());
@@ -216,7 +218,8 @@ namespace keysmith::test {
 namespace {
 
 // The real key editor behind the window: a click on key A opens it beside the button (the
-// fixture's recorder put aside), B pressed in it and OK make A type B.
+// fixture's recorder put aside), a click on the key-name field, B pressed in it and OK make A
+// type B.
 TEST_F(MainWindowTest, KeyAOpensTheKeyEditorAndItsOkStoresTheCapturedKey) {
   desktop->view().SetKeyEditorOpener(
       [this](const app::KeyEditorRequest& request) { desktop->OpenKeyEditor(request); });
@@ -227,6 +230,7 @@ TEST_F(MainWindowTest, KeyAOpensTheKeyEditorAndItsOkStoresTheCapturedKey) {
     shown = editor.isVisible();
     keyPressedLook = Control<controls::CPngButton>(kKeyA)->CurrentLook() ==
                      controls::CPngButton::Look::pressed;
+    QTest::mouseClick(editor.control(app::kectl::kKeyName), Qt::LeftButton);  // arms the capture
     QKeyEvent press(QEvent::KeyPress, Qt::Key_B, Qt::NoModifier, 48 + 8, 0, 0);
     QApplication::sendEvent(&editor, &press);
     QKeyEvent release(QEvent::KeyRelease, Qt::Key_B, Qt::NoModifier, 48 + 8, 0, 0);

@@ -9,7 +9,8 @@
 # both keyboard models). Exits 77 (skipped) when Xvfb, trayer or xdotool is missing. Stops
 # everything it started. With KEYSMITHCTL_BINARY set, it also ends the program (by --kill, the
 # tray's Exit and the Close button) while an apply waits for an emulated keyboard that has stopped
-# answering, and prints how long each took.
+# answering, and prints how long each took, and checks that the window and keysmithctl on one
+# state file see each other's writes.
 set -euo pipefail
 bin=$(readlink -f "${1:?usage: desktop_x11.sh KEYSMITH_BINARY [SCREENSHOT_DIR]}")
 shots=${2:-}
@@ -149,6 +150,37 @@ if [ -n "$ctl" ]; then
     [ "$rc" = 0 ] || fail "the program ended with $rc after $how during the hanging apply"
     echo "ok: $how during an apply to a silent keyboard ended the program in $(((t1 - t0) / 1000000)) ms"
   done
+fi
+
+# keysmith and keysmithctl on one state file talk to one keyboard: what keysmithctl writes while
+# the window runs outlives the window's end, and what the window writes is in the file at once
+# (keysmithctl reads it while the window runs, and a kill -9 of the window loses nothing).
+if [ -n "$ctl" ]; then
+  rm -rf "$XDG_DATA_HOME" "$XDG_CONFIG_HOME"
+  shared=$scratch/shared.state
+  f1_assigned() { "$ctl" --simulate="$shared" keys --json | grep -q '"F1", "function": "key:ESC"'; }
+  f1_default() { ! f1_assigned; }
+  "$bin" --simulate="$shared" & app=$!; pids+=($app)
+  await "the window did not map on the shared state file" main_window
+  "$ctl" --simulate="$shared" assign F1 key:ESC >/dev/null || fail "keysmithctl could not assign F1"
+  f1_assigned || fail "keysmithctl did not read back its own write"
+  "$bin" --kill
+  await "keysmith --kill did not end the program" bash -c "! kill -0 $app 2>/dev/null"
+  wait "$app" 2>/dev/null || true
+  f1_assigned || fail "the window's end undid keysmithctl's write"
+  echo "ok: a keysmithctl write made while the window ran outlived the window"
+  "$bin" --simulate="$shared" & app=$!; pids+=($app)
+  await "the window did not map on the shared state file" main_window
+  click_control FUNC_DEFAULT
+  win=$(main_window)
+  await "restore-defaults asked nothing" \
+    bash -c "xdotool search --onlyvisible --name '^NOVA ARC K7\$' | grep -vx $win"
+  box=$(xdotool search --onlyvisible --name '^NOVA ARC K7$' | grep -vx "$win" | head -1)
+  xdotool key --window "$box" alt+y
+  await "keysmithctl did not see the window's restore-defaults while the window ran" f1_default
+  kill -9 "$app"; wait "$app" 2>/dev/null || true
+  f1_default || fail "the window's write was lost with the window"
+  echo "ok: the window's write was in the state file at once and survived kill -9"
 fi
 
 if [ -n "$shots" ]; then

@@ -110,8 +110,8 @@ Window CompositeWindow() {
   AddOnPage(w, "key", "FUNC_KEY_COMBO_MOU", Kind::P, {230, 236, 250, 30});
 
   // Macro: name and list, the actions, recording and the repeat count.
-  AddOnPage(w, "macro", "MARCO_NAME_SETTING", Kind::P, {36, 146, 120, 22});
-  AddOnPage(w, "macro", "FUNC_MACRO_LIST", Kind::P, {160, 142, 300, 30});
+  AddOnPage(w, "macro", "MARCO_NAME_SETTING", Kind::P, {36, 146, 150, 22});
+  AddOnPage(w, "macro", "FUNC_MACRO_LIST", Kind::P, {190, 142, 270, 30});
   AddOnPage(w, "macro", "FUNC_MACRO_ADD", Kind::B, {470, 140, 34, 34}, Look::iconButton, "add");
   AddOnPage(w, "macro", "FUNC_MACRO_DELETE", Kind::B, {510, 140, 34, 34}, Look::iconButton,
             "delete");

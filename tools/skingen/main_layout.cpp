@@ -12,6 +12,17 @@ void Add(Window& w, const char* key, Kind kind, QRect r, Look look = Look::none,
   w.controls.push_back({key, kind, r, look, legend, {}});
 }
 
+// Moves the controls and panels added since the counts given down by dy (up when negative).
+void MoveAddedSince(Window& w, std::size_t controls, std::size_t panels, int dy) {
+  for (std::size_t i = controls; i < w.controls.size(); ++i) w.controls[i].rect.translate(0, dy);
+  for (std::size_t i = panels; i < w.panels.size(); ++i) w.panels[i].rect.translate(0, dy);
+}
+
+// The lighting panel and the command bar were drawn for a taller window; they sit this much
+// higher now that the window fits a 1366 x 768 screen with a panel.
+constexpr int kLightingRaise = 26;
+constexpr int kCommandBarRaise = 30;
+
 void AddTitleAndBars(Window& w) {
   Add(w, "TALVIR_LINK", Kind::B, {24, 11, 190, 32}, Look::logo);
   Add(w, "TALVIR_VER", Kind::B, {222, 22, 96, 16}, Look::version);
@@ -24,24 +35,27 @@ void AddTitleAndBars(Window& w) {
   // Profiles on the left, report rate on the right.
   for (int i = 0; i < 3; ++i) {
     const std::string key = "FUNC_PROFILE" + std::to_string(i + 1);
-    w.controls.push_back({key, Kind::B, QRect(40 + i * 118, 64, 110, 36), Look::textButton, ""});
+    w.controls.push_back({key, Kind::B, QRect(40 + i * 118, 58, 110, 36), Look::textButton, ""});
   }
-  Add(w, "FUNC_PROFILES", Kind::B, {402, 64, 214, 36}, Look::textButton, "profiles");
-  Add(w, "FUNC_MACRO", Kind::B, {626, 64, 128, 36}, Look::textButton, "macro");
-  Add(w, "FUNC_DEFAULT", Kind::B, {764, 64, 128, 36}, Look::textButton, "default");
-  Add(w, "CONTROL_UsbStatic", Kind::P, {904, 72, 78, 20});
+  Add(w, "FUNC_PROFILES", Kind::B, {402, 58, 214, 36}, Look::textButton, "profiles");
+  Add(w, "FUNC_MACRO", Kind::B, {626, 58, 104, 36}, Look::textButton, "macro");
+  Add(w, "FUNC_DEFAULT", Kind::B, {738, 58, 128, 36}, Look::textButton, "default");
+  // Two lines where the language's name of the report rate needs them.
+  Add(w, "CONTROL_UsbStatic", Kind::P, {874, 58, 108, 36});
   // The rates that the codes 0-3 stand for are the keyboard's own and not known here, so the
   // buttons show the code's place; a rate in Hz written here (e.g. "1000") gets "Hz" under it.
   const char* rates[] = {"1", "2", "3", "4"};
   for (int i = 0; i < 4; ++i) {
     const std::string key = "FUNC_REPORT" + std::to_string(i + 1);
     w.controls.push_back(
-        {key, Kind::B, QRect(986 + i * 52, 64, 48, 36), Look::rateButton, rates[i]});
+        {key, Kind::B, QRect(986 + i * 52, 58, 48, 36), Look::rateButton, rates[i]});
   }
-  w.panels.push_back({{kMargin, 56, kMainW - 2 * kMargin, 52}, false, {}});
+  w.panels.push_back({{kMargin, 50, kMainW - 2 * kMargin, 52}, false, {}});
 }
 
 void AddLightingPanel(Window& w) {
+  const std::size_t controls = w.controls.size();
+  const std::size_t panels = w.panels.size();
   const int top = 504;
   w.panels.push_back({{kMargin, top, 282, 184}, false, {}, "bulb"});
   w.panels.push_back({{318, top, 314, 184}, false, {}, "sun"});
@@ -118,20 +132,26 @@ void AddLightingPanel(Window& w) {
     const std::string key = "CONTROL_Color" + std::to_string(i + 1);
     w.controls.push_back({key, Kind::P, QRect(cx + i * 32, 660, 26, 26), Look::none, ""});
   }
+  MoveAddedSince(w, controls, panels, -kLightingRaise);
 }
 
 void AddCommandBar(Window& w) {
-  // Web links: drawn on the background, the window puts flat buttons over them.
-  Add(w, "CONTROL_Network", Kind::P, {kMargin + 6, 702, 34, 34});
-  Add(w, "CONTROL_Facebook", Kind::P, {kMargin + 48, 702, 34, 34});
-  Add(w, "CONTROL_twitter", Kind::P, {kMargin + 90, 702, 34, 34});
+  const std::size_t controls = w.controls.size();
+  const std::size_t panels = w.panels.size();
   Add(w, "CONTROL_JDTStatic", Kind::P, {820, 707, 26, 26});
   Add(w, "CONTROL_OK", Kind::B, {856, 700, 108, 38}, Look::textButton, "ok");
   Add(w, "CONTROL_CANCEL", Kind::B, {970, 700, 108, 38}, Look::textButton, "cancel");
   Add(w, "CONTROL2_APPLY", Kind::B, {1084, 700, 108, 38}, Look::textButton, "apply");
+  MoveAddedSince(w, controls, panels, -kCommandBarRaise);
+  // Web links: drawn on the background, the window puts flat buttons over them.
+  Add(w, "CONTROL_Network", Kind::P, WebLinkRect(0));
+  Add(w, "CONTROL_Facebook", Kind::P, WebLinkRect(1));
+  Add(w, "CONTROL_twitter", Kind::P, WebLinkRect(2));
 }
 
 }  // namespace
+
+QRect WebLinkRect(int i) { return QRect(kMargin + 6 + i * 42, 702 - kCommandBarRaise, 34, 34); }
 
 Window MainWindow() {
   Window w;

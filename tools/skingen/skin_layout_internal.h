@@ -8,9 +8,9 @@
 
 namespace skingen {
 
-// The main window.
+// The main window: it fits a 1366 x 768 screen with a panel of up to 48 pixels.
 inline constexpr int kMainW = 1220;
-inline constexpr int kMainH = 752;
+inline constexpr int kMainH = 720;
 inline constexpr int kMargin = 28;
 
 // The keyboard plate and its key grid.
@@ -19,11 +19,13 @@ inline constexpr int kKeyGap = 4;      // space between two neighbouring caps
 inline constexpr double kKeyboardUnitsWide = 24.25;
 inline constexpr double kKeyboardUnitsHigh = 7.5;
 inline constexpr int kPlateX = kMargin;
-inline constexpr int kPlateY = 114;
+inline constexpr int kPlateY = 108;
 inline constexpr int kPlateW = kMainW - 2 * kMargin;
-inline constexpr int kPlateH = 381;
+inline constexpr int kPlateH = 361;
 
 QPoint ContentOrigin();
+// The three web-link icons at the bottom left (0, 1, 2): drawn on the background, buttons over them.
+QRect WebLinkRect(int i);
 // A key's rectangle from its place in key units (the gap between caps already taken off).
 QRect KeyRect(double x, double y, double w, double h);
 QRect ArrowRect(bool right);

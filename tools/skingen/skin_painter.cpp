@@ -64,7 +64,7 @@ void PaintMainDecor(QPainter& p) {
   // Web links, drawn here; the window lays flat buttons over them.
   const char* links[][2] = {{"globe", nullptr}, {"social1", nullptr}, {"social2", nullptr}};
   for (int i = 0; i < 3; ++i) {
-    const QRectF r(kMargin + 6 + i * 42, 702, 34, 34);
+    const QRectF r(WebLinkRect(i));
     p.setPen(QPen(pal::kPanelEdge, 1));
     p.setBrush(pal::kPanel);
     p.drawEllipse(r.adjusted(0.5, 0.5, -0.5, -0.5));

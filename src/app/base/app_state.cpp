@@ -23,6 +23,23 @@ bool AppState::HasKeyboardDefaultKeyTable() const {
   return defaultFromKeyboard_;
 }
 
+std::optional<std::vector<uint8_t>> AppState::KeyboardKeyTable(int profile) const {
+  if (profile < 0 || profile >= static_cast<int>(keyboardTables_.size())) return std::nullopt;
+  std::lock_guard lock(keyboardTablesMutex_);
+  return keyboardTables_[static_cast<size_t>(profile)];
+}
+
+void AppState::SetKeyboardKeyTable(int profile, std::optional<std::vector<uint8_t>> table) {
+  if (profile < 0 || profile >= static_cast<int>(keyboardTables_.size())) return;
+  std::lock_guard lock(keyboardTablesMutex_);
+  keyboardTables_[static_cast<size_t>(profile)] = std::move(table);
+}
+
+void AppState::ForgetKeyboardKeyTables() {
+  std::lock_guard lock(keyboardTablesMutex_);
+  for (auto& table : keyboardTables_) table.reset();
+}
+
 AppState& TheAppState() {
   static AppState state;
   return state;

@@ -13,7 +13,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <span>
+#include <vector>
 
 #include "model/configuration.h"
 #include "model/default_key_table.h"
@@ -72,7 +74,21 @@ class AppState {
   // True once a table read from a keyboard has replaced the built-in one.
   bool HasKeyboardDefaultKeyTable() const;
 
+  // What the key table of each on-board profile in the keyboard is known to hold: the bytes last
+  // read from it, or written to it by a transfer that landed. The keys of every profile name
+  // macros by their position in the one macro image, so an apply for one profile must also write
+  // every other profile whose table it would now build differently (a deleted macro moves the
+  // macros after it). Nothing when nothing is known (no read since the keyboard came); an empty
+  // table when a transfer that did not land may have left it half written (it then equals no
+  // table, and is written again by the next apply).
+  std::optional<std::vector<uint8_t>> KeyboardKeyTable(int profile) const;
+  void SetKeyboardKeyTable(int profile, std::optional<std::vector<uint8_t>> table);
+  // When the keyboard goes (the next one may be another keyboard).
+  void ForgetKeyboardKeyTables();
+
  private:
+  mutable std::mutex keyboardTablesMutex_;
+  std::array<std::optional<std::vector<uint8_t>>, 3> keyboardTables_;
   mutable std::mutex defaultTableMutex_;
   model::KeyTableBytes defaultKeyTable_ = model::kBuiltInDefaultKeyTable;
   bool defaultFromKeyboard_ = false;

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 
-#include "app/base/main_window_transfer.h"
+#include <mutex>
+
 #include "device/device_commands.h"
+#include "device/keyboard_link.h"
+#include "platform/device_session_lock.h"
 
 namespace keysmith::app {
 
@@ -15,16 +18,19 @@ DeviceWrite KeyColourWrite(std::uint16_t offset, std::span<const std::uint8_t> b
   return DeviceWrite{DeviceWrite::Area::keyColours, offset, {bytes.begin(), bytes.end()}};
 }
 
-void SendDeviceWrites(std::span<const DeviceWrite> writes) {
-  if (writes.empty()) return;
-  TransferBracket bracket;
+bool SendDeviceWrites(std::span<const DeviceWrite> writes) {
+  if (writes.empty()) return true;
+  std::lock_guard session(platform::DeviceSessionLock::Instance());
+  const device::ExchangeWatch watch;
+  bool landed = device::BeginTransfer() == device::DeviceResult::ok;
   for (const DeviceWrite& write : writes) {
-    if (write.area == DeviceWrite::Area::parameters) {
-      device::WriteParameters(write.offset, write.bytes);
-    } else {
-      device::WriteKeyColours(write.offset, write.bytes);
-    }
+    const device::DeviceResult result = write.area == DeviceWrite::Area::parameters
+                                            ? device::WriteParameters(write.offset, write.bytes)
+                                            : device::WriteKeyColours(write.offset, write.bytes);
+    landed = result == device::DeviceResult::ok && landed;
   }
+  landed = device::EndTransfer() == device::DeviceResult::ok && landed;
+  return landed && watch.Clean();
 }
 
 void OverlayParameterWrite(const DeviceWrite& write, std::uint16_t blockOffset,

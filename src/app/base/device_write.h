@@ -24,9 +24,10 @@ struct DeviceWrite {
 DeviceWrite ParameterWrite(std::uint16_t offset, std::span<const std::uint8_t> bytes);
 DeviceWrite KeyColourWrite(std::uint16_t offset, std::span<const std::uint8_t> bytes);
 
-// Sends the writes in order inside one bracketed transfer (nothing when there are none). The
-// results are not examined: the window shows the new values regardless.
-void SendDeviceWrites(std::span<const DeviceWrite> writes);
+// Sends the writes in order inside one bracketed transfer (nothing when there are none); every
+// write is sent even after one failed, as the keyboard expects the bracket closed. True when the
+// keyboard took all of them at once (no refusal, no lost or late reply).
+bool SendDeviceWrites(std::span<const DeviceWrite> writes);
 
 // Copies the bytes of a parameter write that fall into `block`, which holds the parameter area
 // from `blockOffset` on. Other areas and writes outside the block change nothing.

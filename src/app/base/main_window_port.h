@@ -68,6 +68,9 @@ class MainWindowPort {
   virtual void PostApply() = 0;                 // the pending configuration is applied
   virtual void PostRedrawGKeys() = 0;           // the G-key buttons are redrawn ("DEL")
   virtual void PostCommand(int commandId) = 0;  // a menu command, e.g. kCommandUpdateDialog
+  // Another program (keysmithctl profile) changed the keyboard's active profile: the window reads
+  // it and shows that profile.
+  virtual void PostActiveProfileChanged() {}
 };
 
 }  // namespace keysmith::app

@@ -3,6 +3,7 @@
 // changes, apply, the editing copy, the Flip setting and the dialogs. The program wires it to the
 // application core; tests to a recording fake over the emulated keyboard.
 #include <functional>
+#include <string_view>
 #include <vector>
 
 #include "app/base/device_write.h"
@@ -44,6 +45,12 @@ class WindowHost {
     if (job) job();
     if (then) then();
   }
+  // Something the user must hear about (a language text): a message box while the window is on
+  // screen, else, in the desktop, a message from the tray icon. By default nothing is said.
+  virtual void Tell(std::string_view /*textKey*/) {}
+  // After the keyboard's active profile was changed from elsewhere (the profile manager): the
+  // window shows it, with its profile button, lighting, report rate and keys.
+  virtual void ShowActiveProfile() {}
   // Discards the pending key changes: the editing copy is reloaded from the working profile file.
   virtual void ReloadEditingCopy() = 0;
   // Rebuilds the working profile file from the keyboard and loads it as the editing copy.

@@ -17,8 +17,9 @@ using ControlId = int;
 using model::Colour;
 
 enum class MessageButtons {
-  ok,     // one OK button
-  yesNo,  // Yes and No, No the default
+  ok,           // one OK button
+  yesNo,        // Yes and No, No the default
+  yesNoCancel,  // Yes, No and Cancel, Cancel the default (and the answer of Esc)
 };
 
 enum class MessageAnswer { ok, yes, no, cancel };
@@ -115,14 +116,27 @@ class View {
   virtual void SetBusy(bool /*busy*/) {}
   // Opens the about box (modeless; nothing when it is open already).
   virtual void OpenAboutBox() {}
+  // Whether the window is on screen (shown and not minimised); what the program has to say
+  // goes to the tray instead when it is not.
+  virtual bool WindowShown() { return false; }
 };
+
+// The default answer of a message box: what Esc or closing it gives.
+inline MessageAnswer DefaultAnswer(MessageButtons buttons) {
+  switch (buttons) {
+    case MessageButtons::yesNo: return MessageAnswer::no;
+    case MessageButtons::yesNoCancel: return MessageAnswer::cancel;
+    case MessageButtons::ok: break;
+  }
+  return MessageAnswer::ok;
+}
 
 }  // namespace keysmith::app
 
 namespace keysmith::app {
 
 // A view that shows nothing: for running the window's logic without a window (keysmithctl).
-// Message boxes get their default answer (OK, or No for Yes/No), menus are dismissed and the key
+// Message boxes get their default answer (OK, No for Yes/No, Cancel for Yes/No/Cancel), menus are dismissed and the key
 // editor does not open.
 class NullView : public View {
  public:
@@ -143,7 +157,7 @@ class NullView : public View {
   void SetPressedLook(ControlId, bool) override {}
   void SetFocus(ControlId) override {}
   MessageAnswer ShowMessage(std::string_view, std::string_view, MessageButtons buttons) override {
-    return buttons == MessageButtons::yesNo ? MessageAnswer::no : MessageAnswer::ok;
+    return DefaultAnswer(buttons);
   }
   int PopupMenu(std::span<const MenuItem>) override { return 0; }
   void OpenKeyEditor(const KeyEditorRequest&) override {}

@@ -5,6 +5,7 @@
 
 #include "app/base/app_state.h"
 #include "app/base/main_window_ports.h"
+#include "app/base/screen_placement.h"
 #include "app/base/text_numbers.h"
 #include "model/configuration.h"
 #include "model/key_button_table.h"
@@ -99,13 +100,12 @@ void ShowAll(DialogView& ui, const std::array<ControlId, N>& ids, bool visible) 
 
 ScreenPoint PlaceBesideButton(int left, int top, int right, int bottom, int width, int height,
                               int screenWidth, int screenHeight) {
-  const bool roomRight = screenWidth - right >= width;
-  if (roomRight && screenHeight - bottom >= height) return {right, bottom};
-  if (roomRight && top >= height) return {right, top - height};
-  if (left < width) return {right, bottom};
-  if (screenHeight - bottom >= height) return {left - width, bottom};
-  if (top >= height) return {left - width, top - height};
-  return {right, bottom};
+  // Right of the button, else left of it; below it, else above it; where neither side has room
+  // the dialog is pushed inside the screen, still beside the button on the other axis.
+  const int x = screenWidth - right >= width || left < width ? right : left - width;
+  const int y = screenHeight - bottom >= height || top < height ? bottom : top - height;
+  const ScreenRect at = FitInside({x, y, width, height}, {0, 0, screenWidth, screenHeight});
+  return {at.x, at.y};
 }
 
 bool ReadRecordDelays(const platform::Preferences& preferences, const model::TextLookup& texts) {
@@ -139,6 +139,8 @@ void KeyEditor::Open(const KeyEditorRequest& request) {
   control_ = request.control;
   macroOnly_ = request.isG9;
   recording_ = false;
+  captureArmed_ = false;
+  releasePending_ = false;
   pressedSpecial_ = 0;
   dirty_ = false;
   viewShown_ = false;
@@ -232,6 +234,7 @@ void KeyEditor::SetDirty(bool dirty) {
 
 void KeyEditor::ShowView(EditorView view, bool opening) {
   StopRecording();
+  DisarmCapture();
   view_ = view;
   viewShown_ = true;
   ShowAll(ui_, kSingleControls, view == EditorView::single);
@@ -300,6 +303,7 @@ void KeyEditor::ShowView(EditorView view, bool opening) {
 }
 
 void KeyEditor::ChooseKeyboard(bool keyboard) {
+  if (!keyboard) DisarmCapture();
   pointer_ = !keyboard;
   ui_.SetChecked(kKeyboardChoice, keyboard);
   ui_.SetChecked(kPointerChoice, !keyboard);
@@ -308,7 +312,22 @@ void KeyEditor::ChooseKeyboard(bool keyboard) {
   kind_ = AssignmentType::SingleKey;
 }
 
+void KeyEditor::ArmCapture() {
+  if (view_ != EditorView::single || pointer_ || macroOnly_) return;
+  captureArmed_ = true;
+  ui_.SetText(kKeyName, Text("KEY_CAPTURE_PROMPT"));
+  ui_.SetFocus(kKeyName);
+}
+
+void KeyEditor::DisarmCapture() {
+  if (!captureArmed_) return;
+  captureArmed_ = false;
+  ui_.SetText(kKeyName, captured_ != 0 ? model::KeyName(env_.texts, captured_) : "");
+}
+
 void KeyEditor::Capture(KeyId key) {
+  captureArmed_ = false;
+  releasePending_ = true;
   captured_ = key;
   ui_.SetText(kKeyName, model::KeyName(env_.texts, key));
   kind_ = AssignmentType::SingleKey;
@@ -316,6 +335,7 @@ void KeyEditor::Capture(KeyId key) {
 }
 
 void KeyEditor::Clear() {
+  DisarmCapture();
   if (view_ != EditorView::single) ShowView(EditorView::single, false);
   if (kind_ != AssignmentType::SingleKey) return;
   captured_ = 0;
@@ -347,6 +367,7 @@ void KeyEditor::OnCommand(ControlId id) {
     case kClear:
       if (!macroOnly_) Clear();
       return;
+    case kKeyName: ArmCapture(); return;
     case kOnScreenKeyboard: {
       for (std::string_view name : kOnScreenKeyboards) {
         if (const auto program = env_.launcher.FindProgram(name)) {
@@ -396,8 +417,14 @@ bool KeyEditor::OnKeyEvent(const EditorKeyEvent& event) {
     return true;
   }
   if (view_ != EditorView::single) return false;
+  if (!captureArmed_) {
+    // The release of the key just captured belongs to the capture too.
+    if (!event.release || key != captured_ || !releasePending_) return false;
+    releasePending_ = false;
+    return true;
+  }
   if (IsWindowsKey(key)) {
-    // Windows and menu keys are taken whatever "KB" or "MOU" says, so they never reach the desktop.
+    // Windows and menu keys are taken on their press and on their release alike.
     if (!event.repeat) Capture(key);
     return true;
   }
@@ -480,6 +507,7 @@ bool KeyEditor::Apply() {
 void KeyEditor::Close() {
   if (!open_) return;
   StopRecording();
+  captureArmed_ = false;
   macros_.clear();
   current_ = -1;
   selectedAction_ = -1;

@@ -6,7 +6,10 @@
 // when the user applies in the main window.
 //
 // Keys reach the editor as (virtual key, scan code, extended flag) events while the dialog has the
-// focus; that is how keys are captured for the single-key view and recorded into macros.
+// focus; that is how keys are captured for the single-key view and recorded into macros. Capture
+// takes keys only while it is armed: a click on the key-name field (or Enter or Space on it) arms
+// it for one key, so that Tab, Enter and Esc work the dialog the rest of the time. Recording takes
+// every key from Record to Stop.
 
 #include <array>
 #include <cstdint>
@@ -107,8 +110,9 @@ struct MacroMemory {
 };
 MacroMemory MeasureMacroMemory(std::span<const model::MacroRecord> list, std::size_t capacity);
 
-// Where the editor opens beside the key button that opened it: screen rectangle of the button
-// (left, top, right, bottom), the dialog's size and the screen's size; the dialog's top left.
+// Where the editor opens beside the key button that opened it: rectangle of the button (left,
+// top, right, bottom), the dialog's size and the size of the screen's available area, all
+// relative to that area; the dialog's top left, always inside the area.
 struct ScreenPoint {
   int x = 0;
   int y = 0;
@@ -144,7 +148,7 @@ class KeyEditor {
   void Open(const KeyEditorRequest& request);
 
   // ---- user actions ----
-  void OnCommand(ControlId id);            // buttons, view buttons, check boxes
+  void OnCommand(ControlId id);            // buttons, view buttons, check boxes, the key-name field
   // A key event while the dialog has the focus; true when the editor took it (it must not reach
   // the focused control).
   bool OnKeyEvent(const EditorKeyEvent& event);
@@ -178,6 +182,8 @@ class KeyEditor {
   int currentMacro() const { return current_; }
   int selectedAction() const { return selectedAction_; }
   bool recording() const { return recording_; }
+  // The next key pressed becomes the single key (armed by the key-name field).
+  bool captureArmed() const { return captureArmed_; }
   bool recordDelays() const { return recordDelays_; }
   bool dirty() const { return dirty_; }
   bool isOpen() const { return open_; }
@@ -193,6 +199,8 @@ class KeyEditor {
   void SetDirty(bool dirty);
   void ChooseKeyboard(bool keyboard);
   void Capture(model::KeyId key);
+  void ArmCapture();
+  void DisarmCapture();
   void Clear();
   bool Apply();
   // Macro list.
@@ -241,6 +249,8 @@ class KeyEditor {
   int selectedAction_ = -1;
   bool recordDelays_ = false;
   bool recording_ = false;
+  bool captureArmed_ = false;
+  bool releasePending_ = false;  // the captured key's release is still to come
   std::uint64_t lastEventMs_ = 0;
   model::KeyId pressedSpecial_ = 0;  // a Sys Req / Print Screen style key whose press was seen
   bool dirty_ = false;

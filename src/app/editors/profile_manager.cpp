@@ -168,6 +168,9 @@ void ProfileManager::Apply() {
   env_.host.RefreshProfileCaption();
   SetPending(false);
   env_.host.SetPendingChanges(false);
+  // The main window follows: it would otherwise go on showing the lighting, report rate and
+  // button of the profile active before, while its keys and edits are the new one's.
+  env_.host.ShowActiveProfile();
 }
 
 void ProfileManager::Close() {

@@ -5,8 +5,13 @@
 #include <thread>
 
 #include "app/base/app_state.h"
+#include "app/link/active_profile.h"
 #include "app/link/apply.h"
+#include "app/link/kept_edits.h"
 #include "model/lighting.h"
+#include "model/profiles.h"
+#include "app/follow/session_lights.h"
+#include "storage/focus_rules.h"
 #include "storage/profile_file.h"
 
 namespace keysmith::app {
@@ -41,7 +46,14 @@ class Desktop::Bridge final : public MainWindowPort {
 
   void SendProfileChanged() override { Post([](Desktop& d) { d.OnProfileChanged(); }); }
   void SendDeviceLost() override { Post([](Desktop& d) { d.OnDeviceLost(); }); }
-  void PostOpen() override { Post([](Desktop& d) { d.Open(); }); }
+  void PostOpen() override {
+    // Counted before it is posted, so an offer that runs first knows the window is coming.
+    ++desktop_.opensPosted_;
+    Post([](Desktop& d) {
+      --d.opensPosted_;
+      d.Open();
+    });
+  }
   void SendOpen() override { PostAndWait([](Desktop& d) { d.Open(); }); }
   void SendKill() override { PostAndWait([](Desktop& d) { d.Shutdown(); }); }
   void HideWindow() override { Post([](Desktop& d) { d.view_.ShowWindow(false); }); }
@@ -66,6 +78,9 @@ class Desktop::Bridge final : public MainWindowPort {
   void PostApply() override { Post([](Desktop& d) { d.WhenIdle([&d] { d.Apply(); }); }); }
   void PostRedrawGKeys() override {
     Post([](Desktop& d) { d.WhenIdle([&d] { d.window().OnRedrawGKeys(); }); });
+  }
+  void PostActiveProfileChanged() override {
+    Post([](Desktop& d) { d.WhenIdle([&d] { d.OnActiveProfileChangedElsewhere(); }); });
   }
   void PostCommand(int commandId) override {
     Post([=](Desktop& d) { d.WhenIdle([&d, commandId] { d.window().OnCommand(commandId); }); });
@@ -135,7 +150,12 @@ Desktop::Desktop(AppState& state, View& view, TrayHost& tray, const model::TextL
             [&] {
               WindowShell shell = setup.dialogs;
               shell.shutdown = [this] { Shutdown(); };
-              shell.applyThen = [this](std::function<void()> then) { ApplyThen(std::move(then)); };
+              shell.applyThen = [this](std::function<void()> then) {
+                ApplyThen([then = std::move(then)](bool) {
+                  if (then) then();
+                });
+              };
+              shell.tell = [this](std::string_view textKey) { SayLater(textKey); };
               shell.runDeviceJob = [this](std::function<void()> job, std::function<void()> then) {
                 RunBusy(std::move(job), std::move(then));
               };
@@ -157,9 +177,28 @@ Desktop::Desktop(AppState& state, View& view, TrayHost& tray, const model::TextL
               return shell;
             }()),
       tray_(tray, texts),
-      busyAnimation_(view) {}
+      busyAnimation_(view),
+      follower_(FocusFollowerHost{
+          [this] { return FollowHoldReason(); },
+          [this] { return static_cast<int>(state_.activeProfile.load()); },
+          [this](int profile) {
+            // The profile button's own path: the buttons, report rate, lighting panel and keys
+            // follow as after a click.
+            window().OnCommand(model::kProfileButtons[static_cast<std::size_t>(profile)]);
+          },
+          [this](std::chrono::milliseconds ms) {
+            view_.StartTimer(kTimerFocusDebounce, static_cast<int>(ms.count()));
+          },
+          [this] { FollowerStatusChanged(); }}) {
+  // The writes' results come from the worker; the window reacts to them on the UI thread.
+  worker_.SetWriteReport([this](bool landed) {
+    PostSelf([this, landed] { window().lighting().OnWritesSent(landed); });
+  });
+}
 
 Desktop::~Desktop() {
+  // The source's thread ends before the desktop it posts to goes away.
+  focusSource_.reset();
   ShutdownSequence();
   application_.StopDeviceThreads();
   alive_->store(false);
@@ -211,7 +250,7 @@ void Desktop::OnCommand(ControlId id) {
   if (shutDown_) return;
   // The close button ends the program also while the device work runs.
   if (id == cmd::kClose) {
-    window().OnCommand(id);
+    RequestExit();
     return;
   }
   if (busy_) return;
@@ -253,6 +292,11 @@ void Desktop::OnHover(ControlId id, bool entering) {
 void Desktop::OnTimer(int timerId) {
   if (shutDown_) return;
   switch (timerId) {
+    case kTimerFocusDebounce:
+      // One shot: the follower arms it again when it still waits.
+      view_.StopTimer(timerId);
+      follower_.OnTimer(std::chrono::steady_clock::now());
+      return;
     case kTimerApplyBusy: busyAnimation_.Tick(); return;
     case kTimerRereadLighting:
     case kTimerRereadProfile:
@@ -285,10 +329,7 @@ void Desktop::OnTrayCommand(int command) {
   switch (command) {
     case kTrayOpen: Open(); return;
     case kTrayAbout: view_.OpenAboutBox(); return;
-    case kTrayExit:
-      view_.ShowWindow(false);
-      Shutdown();
-      return;
+    case kTrayExit: RequestExit(); return;
     default: return;
   }
 }
@@ -304,6 +345,10 @@ void Desktop::Open() {
   if (shutDown_) return;
   if (state_.reportedConnection.load() == 1) {
     view_.ShowWindow(true);
+    if (offerWhenShown_) {
+      offerWhenShown_ = false;
+      WhenIdle([this] { OfferKeptEdits(); });
+    }
     return;
   }
   view_.ShowMessageCaptioned("", "MAIN_NO_DEVICE_PROMPT",
@@ -326,6 +371,118 @@ void Desktop::EndBusy() {
     deferred_.erase(deferred_.begin());
     task();
   }
+  if (!busy_ && !shutDown_) follower_.OnHoldReleased(std::chrono::steady_clock::now());
+}
+
+// ---- profiles that follow the window in front ----
+
+void Desktop::StartFocusFollowing(std::unique_ptr<platform::FocusSource> source,
+                                  std::string noSourceReason) {
+  ReloadFocusRules();
+  if (!source) {
+    follower_.SetSource("none: " + noSourceReason);
+    return;
+  }
+  follower_.SetSource(source->name());
+  focusSource_ = std::move(source);
+}
+
+void Desktop::OnWindowFocused(platform::FocusedWindow window) {
+  if (!shutDown_) follower_.OnFocus(std::move(window), std::chrono::steady_clock::now());
+}
+
+void Desktop::ReloadFocusRules() {
+  const auto file = storage::FocusRulesFile(core_.setup().user.configFolder);
+  const storage::LoadedFocusRules loaded = storage::LoadFocusRules(file);
+  if (!loaded.readError.empty()) {
+    rulesProblem_ = loaded.readError + "; the rules in force are kept";
+  } else if (!loaded.parsed.errors.empty()) {
+    const auto& e = loaded.parsed.errors.front();
+    rulesProblem_ = file.string() + ":" + std::to_string(e.line) + ": " + e.message +
+                    "; the rules in force are kept";
+  } else {
+    rulesProblem_.clear();
+    // The folder's other files change too; the same rules again must not undo a profile the
+    // user chose by hand since.
+    if (!(loaded.parsed.rules == follower_.rules())) {
+      follower_.SetRules(loaded.parsed.rules, std::chrono::steady_clock::now());
+      if (dark_ && !loaded.parsed.rules.darkWhenLocked) RestoreSavedLighting();
+      if (locked_ && !dark_ && loaded.parsed.rules.darkWhenLocked) DarkenLighting();
+    }
+  }
+  FollowerStatusChanged();
+}
+
+void Desktop::OnSessionLocked(bool locked) {
+  if (shutDown_ || locked == locked_) return;
+  locked_ = locked;
+  if (locked) {
+    if (follower_.rules().darkWhenLocked) DarkenLighting();
+  } else {
+    RestoreSavedLighting();
+  }
+  FollowerStatusChanged();
+}
+
+void Desktop::DarkenLighting() {
+  const int profile = state_.activeProfile.load();
+  if (!model::IsProfile(profile) || state_.reportedConnection.load() != 1 || dark_) return;
+  auto brightness = std::make_shared<std::optional<std::uint8_t>>();
+  RunRead([profile, brightness] { *brightness = ReadBrightness(profile); },
+          [this, profile, brightness] {
+            // Unlocked while the read was under way, or already dark: nothing to do.
+            if (!locked_ || dark_ || !*brightness || **brightness == 0) return;
+            const auto preferences = core_.setup().user.PreferencesFile();
+            // What is not kept cannot come back: no dark without it.
+            if (!StoreSavedBrightness(preferences, SavedBrightness{profile, **brightness})) return;
+            dark_ = true;
+            const std::array<std::uint8_t, 1> off{0};
+            worker_.Write({ParameterWrite(
+                model::ParameterOffset(profile, model::field::kBrightness), off)});
+            FollowerStatusChanged();
+          });
+}
+
+void Desktop::RestoreSavedLighting() {
+  const auto preferences = core_.setup().user.PreferencesFile();
+  const auto saved = LoadSavedBrightness(preferences);
+  if (!saved) {
+    dark_ = false;
+    return;
+  }
+  if (state_.reportedConnection.load() != 1) return;  // again when the keyboard is found
+  auto written = std::make_shared<bool>(false);
+  RunRead([saved, written] { *written = WriteBrightness(saved->profile, saved->brightness); },
+          [this, preferences, written] {
+            if (!*written) return;  // kept in the settings: tried again at the next start
+            StoreSavedBrightness(preferences, std::nullopt);
+            dark_ = false;
+            FollowerStatusChanged();
+          });
+}
+
+std::string Desktop::FollowHoldReason() const {
+  if (shutDown_) return "the program is ending";
+  if (dark_) return "the session is locked";
+  if (state_.reportedConnection.load() != 1) return "no keyboard";
+  if (state_.pendingChanges) return "key edits are not applied yet";
+  if (busy_ || readsUnderWay_ > 0) return "the keyboard is busy";
+  if (core_.window().state().keyEditorOpen || (dialogOpen_ && dialogOpen_())) {
+    return "an editor is open";
+  }
+  return {};
+}
+
+void Desktop::FollowerStatusChanged() {
+  const FocusFollowerStatus& s = follower_.status();
+  std::string line = s.why;
+  if (!rulesProblem_.empty()) line = rulesProblem_ + (line.empty() ? "" : "; " + line);
+  tray_.SetFollowText(follower_.rules().rules.empty() && rulesProblem_.empty() ? "" : line);
+  WriteFollowStatus(application_.runtimeDirectory(), s, rulesProblem_,
+                    SessionLightsStatus{locked_, dark_});
+  // A switch held back while a hold lasts is tried again a second later, as well as at once
+  // when device work ends.
+  if (s.why.rfind("waiting", 0) == 0) view_.StartTimer(kTimerFocusDebounce, 1000);
 }
 
 bool Desktop::RunOnWorker(std::function<void()> job, std::function<void()> done) {
@@ -377,9 +534,97 @@ void Desktop::Apply() {
   ApplyThen({});
 }
 
-void Desktop::ApplyThen(std::function<void()> then) {
+void Desktop::RequestExit() {
+  if (shutDown_) return;
+  // With nothing pending there is nothing to ask; while device work runs (an apply among it)
+  // the program ends at once, as it always did, and what is still pending is kept.
+  if (!state_.pendingChanges || busy_) {
+    view_.ShowWindow(false);
+    Shutdown();
+    return;
+  }
+  if (exitQuestionOnScreen_) return;
+  exitQuestionOnScreen_ = true;
+  const MessageAnswer answer =
+      view_.ShowMessage("MAIN_EXIT_PENDING_PROMPT",
+                        texts_.Text(model::kTextSection, "MAIN_EXIT_PENDING_PROMPT"),
+                        MessageButtons::yesNoCancel);
+  exitQuestionOnScreen_ = false;
+  // A KILL may have come while the question waited; so may the keyboard's going.
+  if (shutDown_) return;
+  switch (answer) {
+    case MessageAnswer::yes:
+      if (!AcceptsInput()) return;
+      ApplyThen([this](bool landed) {
+        if (!landed) return;  // said; the program stays with the edits pending
+        view_.ShowWindow(false);
+        Shutdown();
+      });
+      return;
+    case MessageAnswer::no:
+      DiscardPendingEdits();
+      view_.ShowWindow(false);
+      Shutdown();
+      return;
+    default: return;  // stay
+  }
+}
+
+void Desktop::KeepPendingEdits() {
+  if (shutDown_ || !state_.pendingChanges || busy_) return;  // a busy apply keeps its own
+  std::lock_guard edit(state_.configuration.EditLock());
+  if (KeepEdits(core_.setup().user, state_.configuration)) applyAllProfiles_ = true;
+}
+
+void Desktop::DiscardPendingEdits() {
+  core_.apply().SetPendingChanges(false);
+  ForgetKeptEdits(core_.setup().user);
+  applyAllProfiles_ = false;
+}
+
+void Desktop::SayLater(std::string_view textKey) {
+  PostSelf([this, key = std::string(textKey)] {
+    if (view_.WindowShown()) {
+      core_.ShowText(key);
+    } else {
+      tray_.ShowMessage(key);
+    }
+  });
+}
+
+void Desktop::OfferKeptEdits() {
+  if (shutDown_ || !state_.pendingChanges) return;
+  if (!view_.WindowShown() && (opensPosted_.load() > 0 || !state_.autoOpen.load())) {
+    // The first connection's window is on its way (its open is posted, or the monitor has not
+    // reported the connection yet): the question waits for the window.
+    offerWhenShown_ = true;
+    return;
+  }
+  if (!view_.WindowShown()) {
+    // Not a question out of nowhere: the tray says it, the Apply button waits in the window.
+    tray_.ShowMessage("MAIN_PENDING_KEPT_TRAY");
+    return;
+  }
+  const MessageAnswer answer = view_.ShowMessage(
+      "MAIN_PENDING_KEPT", texts_.Text(model::kTextSection, "MAIN_PENDING_KEPT"),
+      MessageButtons::yesNoCancel);
+  if (!AcceptsInput() || !state_.pendingChanges) return;
+  switch (answer) {
+    case MessageAnswer::yes: ApplyThen({}); return;
+    case MessageAnswer::no:
+      // The window goes back to what the keyboard holds.
+      DiscardPendingEdits();
+      OnProfileChanged();
+      return;
+    default: return;  // later: Apply stays lit, the edit stays kept
+  }
+}
+
+void Desktop::ApplyThen(std::function<void(bool landed)> then) {
   if (!state_.pendingChanges) {
-    RunBusy([this] { worker_.Pause(kBusyLinger); }, std::move(then));
+    RunBusy([this] { worker_.Pause(kBusyLinger); }, [then = std::move(then)] {
+      if (then) then(true);
+    });
     return;
   }
   struct Outcome {
@@ -388,20 +633,35 @@ void Desktop::ApplyThen(std::function<void()> then) {
   };
   auto outcome = std::make_shared<Outcome>();
   const platform::UserPaths user = core_.setup().user;
+  const bool allProfiles = applyAllProfiles_;
   RunBusy(
-      [this, outcome, user] {
+      [this, outcome, user, allProfiles] {
         {
           std::lock_guard edit(state_.configuration.EditLock());
           outcome->saved = storage::SaveWorkingProfile(user, state_.configuration, false);
-          outcome->result = ApplyConfiguration(state_, false, [this](std::string_view key) {
+          outcome->result = ApplyConfiguration(state_, allProfiles, [this](std::string_view key) {
             core_.ShowMessageLater(key, texts_.Text(model::kTextSection, key));
           });
+          // Frames that did not land (or a keyboard that did not answer at all): the edit is
+          // kept, so the rebuild when the keyboard is found again does not take its place.
+          // An edit too large for the keyboard was refused before anything was sent, and said.
+          if (outcome->result.result != 1 && outcome->result.stop != ApplyStop::macrosTooLong) {
+            KeepEdits(user, state_.configuration);
+          }
         }
         worker_.Pause(kBusyLinger);
       },
-      [this, outcome, then = std::move(then)] {
-        if (outcome->saved && outcome->result.result == 1) core_.apply().SetPendingChanges(false);
-        if (then) then();
+      [this, outcome, user, then = std::move(then)] {
+        const bool landed = outcome->result.result == 1;
+        if (landed && outcome->saved) {
+          core_.apply().SetPendingChanges(false);
+          ForgetKeptEdits(user);
+          applyAllProfiles_ = false;
+        } else if (!landed && outcome->result.stop != ApplyStop::macrosTooLong) {
+          applyAllProfiles_ = true;
+          SayLater("MAIN_APPLY_FAILED");
+        }
+        if (then) then(landed);
       });
 }
 
@@ -412,7 +672,7 @@ void Desktop::RunBackupCommand(int command) {
     return;
   }
   const auto path = view_.ChooseFile(FileChoice::restoreBackup);
-  if (!path || !AcceptsInput()) return;
+  if (!path || !AcceptsInput() || !core_.ConfirmRestore(*path) || !AcceptsInput()) return;
   // The restore writes all three profiles: on the worker, with its messages posted back and the
   // key buttons and the Apply button brought up to date afterwards on the UI thread.
   ProfileFlowEnv env = core_.flows();
@@ -421,11 +681,12 @@ void Desktop::RunBackupCommand(int command) {
   env.setPendingChanges = {};
   auto outcome = std::make_shared<ImportOutcome>(ImportOutcome::refused);
   RunBusy([env, file = *path, outcome] { *outcome = ImportProfile(env, file); },
-          [this, outcome] {
+          [this, outcome, file = *path] {
             // A restore that did not land put the previous editing copy back; only one that
             // did clears the pending changes.
             if (*outcome != ImportOutcome::refused) core_.ShowKeyAssignments();
             if (*outcome == ImportOutcome::applied) core_.apply().SetPendingChanges(false);
+            core_.ReportRestore(*outcome, file);
           });
 }
 
@@ -440,15 +701,40 @@ void Desktop::OnProfileChanged() {
     }
     return;
   }
-  RunBusy([this] { RebuildEditingCopyFromKeyboard(core_.flows()); },
-          [this] {
-            core_.ShowKeyAssignments();
-            core_.apply().SetPendingChanges(false);
-            window().OnWorkingProfileLoaded();
-          });
+  // Key edits that are pending (the keyboard went before they were applied) or kept from a
+  // failed apply, an earlier run or keysmithctl --no-apply stay the editing copy: the rebuild
+  // from the keyboard would put the keyboard's configuration in their place without a word.
+  const bool pending = state_.pendingChanges;
+  auto kept = std::make_shared<bool>(false);
+  RunBusy(
+      [this, pending, kept] {
+        const platform::UserPaths& user = core_.setup().user;
+        {
+          std::lock_guard edit(state_.configuration.EditLock());
+          *kept = pending ? KeepEdits(user, state_.configuration)
+                          : LoadKeptEdits(user, state_.configuration);
+        }
+        if (!*kept) RebuildEditingCopyFromKeyboard(core_.flows());
+      },
+      [this, kept] {
+        core_.ShowKeyAssignments();
+        core_.apply().SetPendingChanges(*kept);
+        if (*kept) applyAllProfiles_ = true;
+        window().OnWorkingProfileLoaded();
+        if (*kept) PostSelf([this] { WhenIdle([this] { OfferKeptEdits(); }); });
+        // Dark when the program ended while the session was locked: put back now.
+        if (!locked_) RestoreSavedLighting();
+      });
 }
 
 void Desktop::OnDeviceLost() { window().OnDeviceLost(); }
+
+void Desktop::OnActiveProfileChangedElsewhere() {
+  if (shutDown_) return;
+  // The cached profile is stale: it is read again, on the worker, before the window shows it.
+  state_.activeProfile = kProfileUnknown;
+  RunRead([this] { GetActiveProfile(state_); }, [this] { window().profiles().ShowActiveProfile(); });
+}
 
 void Desktop::Shutdown() {
   if (shutDown_) return;
@@ -459,6 +745,9 @@ void Desktop::Shutdown() {
 void Desktop::ShutdownSequence() {
   if (shutDown_) return;
   shutDown_ = true;
+  // Edits still pending here were neither applied nor discarded by the user (a KILL, the end of
+  // the session, a Close while an apply ran): they are kept for the next start.
+  const bool keepPending = state_.pendingChanges;
   // The other threads lose the window first: whatever they ask from now on is dropped, and a
   // second start waiting for its answer is let go.
   state_.mainWindow = nullptr;
@@ -467,6 +756,7 @@ void Desktop::ShutdownSequence() {
   view_.ShowWindow(false);
   view_.CloseOpenDialogs();
   application_.ReleaseInstance();
+  RemoveFollowStatus(application_.runtimeDirectory());
   tray_.Remove();
   core_.apply().SetPendingChanges(false);
   // A running apply or rebuild ends after the exchange under way (the link's gate is closed);
@@ -477,6 +767,10 @@ void Desktop::ShutdownSequence() {
     busyAnimation_.Stop();
     view_.SetBusy(false);
     busy_ = false;
+  }
+  if (keepPending) {
+    std::lock_guard edit(state_.configuration.EditLock());
+    KeepEdits(core_.setup().user, state_.configuration);
   }
   application_.FreeCopies();
 }

@@ -20,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/follow/focus_follower.h"
 #include "app/window/busy_animation.h"
 #include "app/link/device_worker.h"
 #include "app/base/main_window_port.h"
@@ -29,11 +30,15 @@
 #include "app/base/view.h"
 #include "app/window/window_core.h"
 #include "model/text_lookup.h"
+#include "platform/focus_source.h"
 #include "storage/user_data_files.h"
 
 namespace keysmith::app {
 
 class AppState;
+
+// The one-shot timer of the focus debounce.
+inline constexpr int kTimerFocusDebounce = 1060;
 
 struct DesktopSetup {
   StartupPaths paths;
@@ -91,11 +96,36 @@ class Desktop {
   void Open();
   // The Apply command: the device exchanges run on the worker with the busy animation.
   void Apply();
+  // The close button and the tray's Exit: with key edits pending, asks whether to apply them
+  // (the program ends once they landed), discard them (it ends) or stay; otherwise, and while
+  // device work runs, it ends at once. A KILL request and the end of the desktop session end it
+  // without asking (Shutdown), and edits still pending are kept for the next start.
+  void RequestExit();
+  // The session is about to end (its manager asks the programs to save): key edits pending now
+  // are kept for the next start, without a question; the program goes on until it is ended.
+  void KeepPendingEdits();
   // The shutdown sequence, the same for Close, the tray's Exit and KILL: the window is hidden
   // and cleared from AppState, dialogs closed, the instance released, the tray icon removed,
-  // Apply disabled, device work ended, both copies freed; then `quit`. Never waits for a thread
-  // that waits for the window. Runs once.
+  // Apply disabled, device work ended, key edits still pending kept (working profile file and
+  // its pending marker, offered at the next start), both copies freed; then `quit`. Never waits
+  // for a thread that waits for the window. Runs once.
   void Shutdown();
+
+  // ---- profiles that follow the window in front ----
+  // The focus source chosen at start, or nothing with the reason there is none (the status
+  // says so; nothing is guessed). Its events reach OnWindowFocused on the UI thread. The rules
+  // are read from the settings folder.
+  void StartFocusFollowing(std::unique_ptr<platform::FocusSource> source,
+                           std::string noSourceReason);
+  void OnWindowFocused(platform::FocusedWindow window);
+  // The rules file changed: new rules take over; a damaged file keeps the rules in force.
+  void ReloadFocusRules();
+  // Asked before a switch: whether an editor dialog of the Qt layer is open.
+  void SetDialogOpenQuery(std::function<bool()> query) { dialogOpen_ = std::move(query); }
+  const FocusFollower& follower() const { return follower_; }
+  // The session was locked (or its screen saver started) or unlocked: with "locked dark" in
+  // the rules file the lighting goes dark and comes back as it was.
+  void OnSessionLocked(bool locked);
 
   // ---- state ----
   bool busy() const { return busy_; }
@@ -117,6 +147,9 @@ class Desktop {
   void OnInit();
   void OnProfileChanged();
   void OnDeviceLost();
+  // keysmithctl profile (the PROFILE request): the keyboard's active profile is read again and
+  // the window shows it.
+  void OnActiveProfileChangedElsewhere();
   // The backup menu: the restore runs on the worker, the backup on the UI thread.
   void RunBackupCommand(int command);
   void BeginBusy();
@@ -126,8 +159,18 @@ class Desktop {
   // window taking input in between; the busy state ends when a completion started no job.
   // Asked for while another job's work is under way, it waits for that work to end.
   void RunBusy(std::function<void()> job, std::function<void()> done);
-  // The apply of the Apply button and of the window's flows; `then` runs afterwards (busy).
-  void ApplyThen(std::function<void()> then);
+  // The apply of the Apply button and of the window's flows; `then` runs afterwards (busy),
+  // told whether the keyboard took it. One that did not is said, and the edits are kept
+  // pending, also for the keyboard's return and the next start.
+  void ApplyThen(std::function<void(bool landed)> then);
+  // What the program has to say: a message box while the window is on screen, else a message
+  // from the tray icon. Posted, so no completion or lock is under way while a box waits.
+  void SayLater(std::string_view textKey);
+  // Key edits that were kept (a failed apply, an earlier run, keysmithctl --no-apply) are the
+  // editing copy once the keyboard is found: the window offers them (apply, discard or later).
+  void OfferKeptEdits();
+  // The pending key edits are given up: the flag cleared, the kept edit forgotten.
+  void DiscardPendingEdits();
   // A lighting read: `job` on the worker after what was queued before it, without the busy
   // state; `done` on the UI thread afterwards, once no busy work runs (not after shutdown).
   void RunRead(std::function<void()> job, std::function<void()> done);
@@ -139,6 +182,13 @@ class Desktop {
   bool RunOnWorker(std::function<void()> job, std::function<void()> done);
   // Posts `task` to the UI thread; it does not run once the desktop is gone.
   void PostSelf(std::function<void()> task);
+
+  // Why the follower may not switch profiles now; empty when it may.
+  std::string FollowHoldReason() const;
+  void FollowerStatusChanged();
+  void DarkenLighting();
+  // Puts back the brightness kept in the settings when the lighting went dark, if any.
+  void RestoreSavedLighting();
 
   AppState& state_;
   View& view_;
@@ -160,8 +210,22 @@ class Desktop {
   bool shutDown_ = false;
   int readsUnderWay_ = 0;  // queued reads whose completion has not run yet
   bool profileChangeWaiting_ = false;  // the keyboard was found while busy
+  // The pending edits were kept (or came from a kept edit): they may be in any profile, so the
+  // next apply writes all three.
+  bool applyAllProfiles_ = false;
+  bool exitQuestionOnScreen_ = false;
   bool completing_ = false;  // a job's completion runs
   bool chained_ = false;     // ... and started the next job
+  // Opens posted by the connection monitor that have not run yet (any thread increments).
+  std::atomic<int> opensPosted_{0};
+  bool offerWhenShown_ = false;  // kept edits are offered once the window opens
+  FocusFollower follower_;
+  std::function<bool()> dialogOpen_;
+  std::string rulesProblem_;  // the rules file is damaged: what the status says
+  bool locked_ = false;       // the session is locked
+  bool dark_ = false;         // the lighting is dark for it (the brightness kept in the settings)
+  // Last so it stops (its thread joined) before anything its events reach goes away.
+  std::unique_ptr<platform::FocusSource> focusSource_;
 };
 
 }  // namespace keysmith::app

@@ -104,6 +104,8 @@ std::string SingleInstance::Handle(std::string_view request) {
     window->PostApply();
   } else if (request == "DEL") {
     window->PostRedrawGKeys();
+  } else if (request == "PROFILE") {
+    window->PostActiveProfileChanged();
   } else if (request == "COMMAND " + std::to_string(kCommandUpdateDialog)) {
     window->PostCommand(kCommandUpdateDialog);
   } else {

@@ -9,6 +9,8 @@
 //   KILL            as the tray's exit command; answered after the shutdown sequence
 //   APPLY           applies the pending configuration (queued)
 //   DEL             redraws the G-key buttons (queued)
+//   PROFILE         the keyboard's active profile was changed by another program: the window
+//                   reads it and shows that profile (queued)
 //   COMMAND 32780   opens the update and backup dialog (queued)
 // Answers: "OK", "NOWINDOW" (no main window yet: nothing done), "UNKNOWN" (nothing done).
 

@@ -34,6 +34,7 @@ struct StartupPaths {
 
 class Application {
  public:
+  const std::string& runtimeDirectory() const { return paths_.runtimeDirectory; }
   Application(AppState& state, StartupPaths paths);
   Application(const Application&) = delete;
   Application& operator=(const Application&) = delete;

@@ -84,24 +84,28 @@ ApplyResult ApplyConfiguration(AppState& state, bool allProfiles, const ShowText
   out.imageSize = image.size();
   out.namesDropped = !names;
 
-  std::vector<int> profiles;
-  if (allProfiles) {
-    profiles = {0, 1, 2};
-  } else {
-    const int active = GetActiveProfile(state);
+  int active = -1;
+  if (!allProfiles) {
+    active = GetActiveProfile(state);
     if (active < 0) {
       out.stop = ApplyStop::profileUnknown;
       return out;
     }
-    profiles = {active};
   }
   const auto geometry = device::CurrentKeyTableGeometry();
   const auto defaultTable = state.DefaultKeyTable();
+  // The profile the apply is for, and every other one whose table on the keyboard would no
+  // longer say what its keys play (see AppState::KeyboardKeyTable).
+  std::vector<int> profiles;
   std::vector<std::vector<uint8_t>> tables;
-  for (int p : profiles) {
+  for (int p = 0; p < model::kOnBoardProfileCount; ++p) {
     std::vector<uint8_t> table(geometry.tableSize);
     model::BuildKeyFunctionTable(config, p, defaultTable, ModelGeometry(geometry), table);
-    tables.push_back(std::move(table));
+    const auto known = allProfiles || p == active ? std::nullopt : state.KeyboardKeyTable(p);
+    if (allProfiles || p == active || (known && *known != table)) {
+      profiles.push_back(p);
+      tables.push_back(std::move(table));
+    }
   }
 
   out.frames = ApplyFrameCount(image.size(), geometry.tableSize, tables.size());
@@ -128,6 +132,9 @@ ApplyResult ApplyConfiguration(AppState& state, bool allProfiles, const ShowText
     step(1);
     out.result = landed && watch.Clean() ? 1 : 0;
   }
+  for (size_t i = 0; i < tables.size(); ++i)
+    state.SetKeyboardKeyTable(profiles[i], out.result == 1 ? std::move(tables[i])
+                                                           : std::vector<uint8_t>{});
   if (!names && show) show("EXTRA_PROFILE_SPACE_TIGHT");
   return out;
 }

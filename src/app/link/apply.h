@@ -50,8 +50,10 @@ struct ApplyResult {
 };
 
 // Writes the active copy (rebuilt from the editing copy) to the keyboard: all three profiles'
-// tables, or only the keyboard's active profile's. A macro capacity of 0 in the state means it
-// was never read, and it is read first. The caller holds EditLock.
+// tables, or the keyboard's active profile's and every other one whose table in the keyboard is
+// known to differ from what it builds now (AppState::KeyboardKeyTable: a deleted macro moves the
+// keys of every profile). A macro capacity of 0 in the state means it was never read, and it is
+// read first. The caller holds EditLock.
 ApplyResult ApplyConfiguration(AppState& state, bool allProfiles, const ShowTextFn& show,
                                const ApplyProgressFn& progress = {});
 

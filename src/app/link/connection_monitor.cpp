@@ -145,6 +145,7 @@ void ConnectionMonitor::ConnectionChanged(int state) {
     icon = kIconConnected;
   } else {
     state_.activeProfile = kProfileUnknown;
+    state_.ForgetKeyboardKeyTables();
     if (window) {
       window->SendDeviceLost();
       window->HideWindow();

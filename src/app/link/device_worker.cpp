@@ -61,7 +61,8 @@ void DeviceWorker::Loop() {
       }
       running_ = true;
       lock.unlock();
-      SendDeviceWrites(writes);
+      const bool landed = SendDeviceWrites(writes);
+      if (writeReport_) writeReport_(landed);
       lock.lock();
       running_ = false;
       continue;

@@ -41,6 +41,10 @@ class DeviceWorker {
   // some of them); false after Join.
   bool Write(std::vector<DeviceWrite> writes);
 
+  // Called on the worker after each transfer of writes, with whether the keyboard took all of
+  // them. Set before the first work is queued.
+  void SetWriteReport(std::function<void(bool landed)> report) { writeReport_ = std::move(report); }
+
   // True from Run until that job (and every busy job queued with it) has returned.
   bool busy() const;
   // True when nothing is queued or running.
@@ -70,6 +74,7 @@ class DeviceWorker {
   bool running_ = false;  // an item is under way
   bool stopping_ = false;
   std::thread thread_;
+  std::function<void(bool)> writeReport_;
 };
 
 }  // namespace keysmith::app

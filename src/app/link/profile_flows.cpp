@@ -18,6 +18,7 @@
 #include "model/key_function_table.h"
 #include "model/macro.h"
 #include "model/macro_image.h"
+#include "model/text_format.h"
 #include "model/text_lookup.h"
 #include "platform/file_io.h"
 #include "storage/profile_file.h"
@@ -66,6 +67,8 @@ std::optional<model::ConfigurationCopy> ReadConfigurationFromKeyboard(
   // them, the configuration would overwrite the keyboard's with a shifted copy.
   if (!watch.Clean()) return std::nullopt;
   copy.macros = model::ParseMacroImage(image, newMacroPrefix);
+  for (int p = 0; p < model::kOnBoardProfileCount; ++p)
+    state.SetKeyboardKeyTable(p, std::move(tables[p]));
   return copy;
 }
 
@@ -165,22 +168,43 @@ ImportOutcome ImportNoting(const ProfileFlowEnv& env, const std::filesystem::pat
     note("MAIN_PROMPT_INPORT", refusedText());
     return ImportOutcome::refused;
   }
-  // The working profile file follows only once the keyboard took the file: a restore that did
-  // not land must leave the edit the user had.
-  const ApplyResult result = ApplyConfiguration(env.state, true, [&](std::string_view key) {
-    note(key, env.texts.Text(model::kTextSection, key));
-  });
-  if (result.result != 1) {
+  // A restore is all or nothing: the working profile file takes the file's configuration before
+  // the keyboard does, so a data folder that cannot store it stops the restore before a frame is
+  // sent (a keyboard restored beside a stale working profile would get that profile written back
+  // over half the restore by a later apply). A restore that then does not land puts the file's
+  // previous bytes back and leaves the edit the user had. With no working profile file yet there
+  // is nothing stale to follow: it is made from the keyboard when next needed.
+  const auto working = env.user.WorkingProfileFile();
+  std::error_code ec;
+  const bool follows = std::filesystem::exists(std::filesystem::symlink_status(working, ec));
+  std::optional<platform::FileBytes> before;
+  const auto putBack = [&] {
     config.Editing() = previous;
     {
       std::lock_guard active(config.ActiveLock());
       config.Active() = previousActive;
     }
     if (env.refreshKeyButtons) env.refreshKeyButtons();
+  };
+  if (follows) {
+    before = platform::ReadFileBytes(working);
+    if (!before || !storage::SaveWorkingProfile(env.user, config, false)) {
+      putBack();
+      note(kWorkingProfileNotStoredKey,
+           model::FormatText(env.texts.Text(model::kTextSection, kWorkingProfileNotStoredKey),
+                             {working.string()}));
+      return ImportOutcome::notStored;
+    }
+  }
+  const ApplyResult result = ApplyConfiguration(env.state, true, [&](std::string_view key) {
+    note(key, env.texts.Text(model::kTextSection, key));
+  });
+  if (result.result != 1) {
+    if (before) platform::ReplaceFileContents(working, before->view());
+    putBack();
     return result.stop == ApplyStop::macrosTooLong ? ImportOutcome::tooLarge
                                                    : ImportOutcome::applyFailed;
   }
-  storage::SaveWorkingProfile(env.user, config, false);
   if (env.refreshKeyButtons) env.refreshKeyButtons();
   if (env.setPendingChanges) env.setPendingChanges(false);
   return ImportOutcome::applied;

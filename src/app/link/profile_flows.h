@@ -84,12 +84,20 @@ enum class ImportOutcome {
   applyFailed,  // the keyboard did not take it (it may hold part of it)
   refused,      // the file failed the checks
   tooLarge,     // its macros do not fit the keyboard: nothing sent
+  notStored,    // the working profile file cannot be written: nothing sent
 };
-// Validates the file, loads it as the editing copy and writes all three profiles to the keyboard;
-// when that worked, the working profile file is saved and the Apply button disabled. Anything
-// else changes nothing of the program's: the editing copy goes back to what it was and the
-// working profile file and the Apply button stay as they were. A refused file shows
-// "MAIN_PROMPT_INPORT". Its messages are shown at the end, with no lock held.
+// The text shown when the working profile file cannot take a restore (%s: the file).
+inline constexpr std::string_view kWorkingProfileNotStoredKey = "MAIN_PROMPT_NOT_STORED";
+
+// Validates the file, loads it as the editing copy, stores it as the working profile file (when
+// there is one) and writes all three profiles to the keyboard; when that worked, the Apply button
+// is disabled. Anything else changes nothing of the program's: the editing copy goes back to what
+// it was and the working profile file and the Apply button stay as they were; a working profile
+// file that cannot be written stops it before anything is sent. (A restore whose frames went out
+// but did not all land may have left part of the file in the keyboard: the next apply writes all
+// three tables again, see AppState::KeyboardKeyTable.) A refused file shows
+// "MAIN_PROMPT_INPORT", a file that cannot be stored kWorkingProfileNotStoredKey. Its messages
+// are shown at the end, with no lock held.
 ImportOutcome ImportProfile(const ProfileFlowEnv& env, const std::filesystem::path& path);
 
 }  // namespace keysmith::app

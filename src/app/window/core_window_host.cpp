@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "app/link/active_profile.h"
+#include "app/link/kept_edits.h"
 #include "app/base/app_state.h"
 #include "model/assignment.h"
 #include "model/configuration.h"
@@ -55,6 +56,13 @@ void CoreWindowHost::RunDeviceRead(std::function<void()> job, std::function<void
 }
 
 void CoreWindowHost::ReloadEditingCopy() {
+  if (HasKeptEdits(flows_.user)) {
+    // The working profile file holds the kept edit itself, not what the keyboard holds: the
+    // discarded edit is forgotten and the editing copy read from the keyboard again.
+    ForgetKeptEdits(flows_.user);
+    LoadWorkingProfile();
+    return;
+  }
   model::Configuration& config = state_.configuration;
   {
     std::lock_guard edit(config.EditLock());

@@ -21,6 +21,8 @@ struct WindowShell {
   std::function<void()> openProfileManager;
   std::function<void(int)> runBackupCommand;
   std::function<void()> openUpdateDialog;  // kCommandUpdateDialog, when the desktop has the dialog
+  std::function<void(std::string_view)> tell;  // WindowHost::Tell
+  std::function<void()> showActiveProfile;     // WindowHost::ShowActiveProfile
   // WindowHost::ApplyThen and RunDeviceJob off the UI thread (the desktop's device worker);
   // empty: at once, on the caller's thread.
   std::function<void(std::function<void()>)> applyThen;
@@ -56,6 +58,8 @@ class CoreWindowHost final : public WindowHost {
   void Shutdown() override { Call(shell_.shutdown); }
   void OpenProfileManager() override { Call(shell_.openProfileManager); }
   void RunBackupCommand(int command) override { Call(shell_.runBackupCommand, command); }
+  void Tell(std::string_view textKey) override { Call(shell_.tell, textKey); }
+  void ShowActiveProfile() override { Call(shell_.showActiveProfile); }
 
   const ProfileFlowEnv& flows() const { return flows_; }
 

@@ -140,6 +140,22 @@ void LightingPanel::QueueWrites(std::vector<DeviceWrite> writes) {
   host_.QueueDeviceWrites(std::move(writes));
 }
 
+void LightingPanel::OnWritesSent(bool landed) {
+  if (landed) {
+    failureTold_ = false;
+    return;
+  }
+  if (readBackUnderWay_) return;  // the read under way comes after this write: it shows it
+  readBackUnderWay_ = true;
+  ReadLightingState(false, [this](int result) {
+    readBackUnderWay_ = false;
+    if (result == 0) RefreshLightingControls();
+    if (failureTold_) return;
+    failureTold_ = true;
+    host_.Tell("MAIN_LIGHTING_WRITE_FAILED");
+  });
+}
+
 void LightingPanel::RefreshLightingControls() {
   state_.modes.Build(state_.OfferedEffects());
   std::vector<std::string> names;

@@ -2,9 +2,9 @@
 // The lighting panel of the main window: reading the current profile's lighting block, showing it
 // on the controls, and writing each change to the keyboard the moment it is made. The controls
 // and the state take the new value at once; the write goes through the host's device writes (on
-// the desktop's device worker, coalesced while waiting; results are not examined, as the window
-// shows the new value regardless). Reads go through the host's device reads and are taken on the
-// UI thread when they have ended.
+// the desktop's device worker, coalesced while waiting). A write the keyboard did not take is
+// followed by a read, so the controls come back to what the keyboard holds (OnWritesSent). Reads
+// go through the host's device reads and are taken on the UI thread when they have ended.
 
 #include <cstddef>
 #include <cstdint>
@@ -56,6 +56,12 @@ class LightingPanel {
   // Shows the option groups in `groups` and hides every other one.
   void ShowGroups(unsigned groups);
 
+  // The result of a transfer of the panels' writes (the desktop's worker reports each). After one
+  // the keyboard did not take, the lighting is read back, so the controls show what the keyboard
+  // holds, and the user is told once: not again until a write has landed, however many slider
+  // steps fail meanwhile.
+  void OnWritesSent(bool landed);
+
  private:
   struct Read;
   static bool ReadStateFromKeyboard(Read& read);
@@ -88,6 +94,8 @@ class LightingPanel {
   std::vector<NumberedWrite> writesDuringReads_;
   std::uint64_t writesQueued_ = 0;
   int readsUnderWay_ = 0;
+  bool readBackUnderWay_ = false;  // after a write that did not land
+  bool failureTold_ = false;       // since the last write that landed
 };
 
 }  // namespace keysmith::app

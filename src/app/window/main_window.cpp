@@ -8,6 +8,7 @@
 #include "model/key_button_table.h"
 #include "model/keys.h"
 #include "model/profiles.h"
+#include "model/text_format.h"
 
 namespace keysmith::app {
 
@@ -55,10 +56,44 @@ constexpr std::array<LanguageText, 8> kButtonTexts = {{
     {cmd::kApply, "PROFILE_APPLY"},
 }};
 
-constexpr std::array<LanguageText, 3> kTooltips = {{
+// Every control without a caption of its own says what it does in its tool tip, which is also
+// the name a screen reader gives it.
+constexpr std::array<LanguageText, 28> kTooltips = {{
     {cmd::kMinimise, "MAIN_MINIMIZE_PROMPT"},
     {cmd::kBackupMenu, "MAIN_MENU_PROMPT"},
     {cmd::kClose, "MAIN_CLOSE_PROMPT"},
+    {cmd::kLink, "MAIN_LINK_PROMPT"},
+    {cmd::kBrandSite, "MAIN_SITE_PROMPT"},
+    {cmd::kSocial1, "MAIN_SOCIAL1_PROMPT"},
+    {cmd::kSocial2, "MAIN_SOCIAL2_PROMPT"},
+    {ctl::kLamp, "MAIN_LAMP_PROMPT"},
+    {cmd::kMacroEditor, "MAIN_MACRO_PROMPT"},
+    {kRestoreDefaultsButton, "MAIN_DEFAULT_PROMPT"},
+    {model::kReportRateButtons[0], "MAIN_REPORT_PROMPT1"},
+    {model::kReportRateButtons[1], "MAIN_REPORT_PROMPT2"},
+    {model::kReportRateButtons[2], "MAIN_REPORT_PROMPT3"},
+    {model::kReportRateButtons[3], "MAIN_REPORT_PROMPT4"},
+    {ctl::kDirectionLeft, "MAIN_DIRECTION1_PROMPT"},
+    {ctl::kDirectionRight, "MAIN_DIRECTION2_PROMPT"},
+    {ctl::kChoiceRed, "MAIN_CHOICE1_PROMPT"},
+    {ctl::kChoiceYellow, "MAIN_CHOICE2_PROMPT"},
+    {ctl::kChoiceGreen, "MAIN_CHOICE3_PROMPT"},
+    {ctl::kChoiceBlue, "MAIN_CHOICE4_PROMPT"},
+    {ctl::kTool0, "MAIN_TOOL1_PROMPT"},
+    {ctl::kTool1, "MAIN_TOOL2_PROMPT"},
+    {cmd::kEditRed, "MAIN_RED_PROMPT"},
+    {cmd::kEditGreen, "MAIN_GREEN_PROMPT"},
+    {cmd::kEditBlue, "MAIN_BLUE_PROMPT"},
+    {ctl::kSlotList, "MAIN_SLOT_PROMPT"},
+    {model::kFlipButtons[0], "MAIN_FLIP_PROMPT"},
+    {model::kFlipButtons[1], "MAIN_FLIP_PROMPT"},
+}};
+
+// The same from section "LIGHT": controls that its labels name.
+constexpr std::array<LanguageText, 3> kLightTooltips = {{
+    {ctl::kMainColourful, "DC"},
+    {ctl::kSecondColourful, "DC"},
+    {ctl::kEffectList, "Deng"},
 }};
 
 }  // namespace
@@ -246,6 +281,13 @@ void MainWindow::OnRedrawGKeys() {
 void MainWindow::ApplyLanguage() {
   for (const auto& [id, key] : kTooltips) {
     view_.SetTooltip(id, texts_.Text(model::kTextSection, key));
+  }
+  for (const auto& [id, key] : kLightTooltips) {
+    view_.SetTooltip(id, texts_.Text(model::kLightSection, key));
+  }
+  const std::string profileTip = texts_.Text(model::kTextSection, "MAIN_PROFILE_PROMPT");
+  for (std::size_t p = 0; p < model::kProfileButtons.size(); ++p) {
+    view_.SetTooltip(model::kProfileButtons[p], model::FormatText(profileTip, {p + 1}));
   }
   view_.SetText(cmd::kRgbLabel, "RGB");
   for (const auto& [id, key] : kLightTexts) {

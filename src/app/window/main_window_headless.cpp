@@ -17,13 +17,13 @@ HeadlessMainWindow::HeadlessMainWindow(const model::TextLookup& texts,
     : texts_(texts),
       core_(appState, view_, texts, files, WindowCoreSetup{files.user(), files.colourTemplate(), {}, {}}) {}
 
-HeadlessResult HeadlessMainWindow::Load(std::optional<int> profile) {
+HeadlessResult HeadlessMainWindow::Load(std::optional<int> profile, bool loadUserSlot) {
   const int p = profile ? *profile : core_.host().GetActiveProfile();
   if (!model::IsProfile(p)) return profile ? HeadlessResult::outOfRange : HeadlessResult::noKeyboard;
   window().state().currentProfile = p;
   // Without a device worker the read and its completion run at once.
   int read = -1;
-  window().lighting().ReadLightingState(true, [&read](int result) { read = result; });
+  window().lighting().ReadLightingState(loadUserSlot, [&read](int result) { read = result; });
   if (read != 0) return HeadlessResult::noKeyboard;
   window().lighting().RefreshLightingControls();
   if (window().state().EffectOffered(model::kUserColourEffect)) window().colours().RecomputeMarks();

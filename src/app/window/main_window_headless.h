@@ -33,8 +33,9 @@ class HeadlessMainWindow {
 
   // Reads the device state and the lighting of `profile` (the keyboard's active profile when
   // nullopt) and, when the keyboard offers the user-colour effect, that profile's user slot.
-  // Nothing is written to the keyboard except the user-slot upload the window also makes.
-  HeadlessResult Load(std::optional<int> profile = std::nullopt);
+  // Nothing is written to the keyboard except the user-slot upload the window also makes, and
+  // not even that without `loadUserSlot` (the slot is then neither loaded nor sent).
+  HeadlessResult Load(std::optional<int> profile = std::nullopt, bool loadUserSlot = true);
 
   const MainWindowState& state() const { return core_.window().state(); }
   // The names of the effects the keyboard offers, as the effect list shows them.

@@ -80,6 +80,14 @@ void ProfilePanel::SyncProfileButtons() {
   state_.currentProfile = index;
 }
 
+void ProfilePanel::ShowActiveProfile() {
+  RedrawKeyButtons(view_, host_);
+  host_.RefreshProfileCaption();
+  const int active = host_.GetActiveProfile();
+  // The profile button of the profile that is active already: read, show, no switch.
+  if (model::IsProfile(active)) OnProfileButton(active);
+}
+
 void ProfilePanel::OnProfileButton(int profile) {
   if (!model::IsProfile(profile)) return;
   state_.currentProfile = profile;

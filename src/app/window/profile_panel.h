@@ -30,6 +30,10 @@ class ProfilePanel {
   void SelectActiveProfile(int index, std::function<void(int)> then = {});
   // Checks the active profile's button and makes it the current profile.
   void SyncProfileButtons();
+  // After the keyboard's active profile was changed elsewhere (the profile manager): the window
+  // shows the active profile everywhere, as its profile button does (button, lighting, report
+  // rate, user slot), with its keys and the profiles caption.
+  void ShowActiveProfile();
 
   void OnProfileButton(int profile);
   void OnRestoreDefaults();

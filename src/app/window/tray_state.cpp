@@ -12,8 +12,20 @@ void TrayState::Create() {
   // A connection reported before the icon existed is not lost.
   if (normal_ == 0) normal_ = kIconNoKeyboard;
   shown_ = normal_;
-  host_.AddTrayIcon(shown_, texts_.Text(model::kTextSection, "KEYBOARD_TRAY_DESC"));
+  host_.AddTrayIcon(shown_, Tip());
   added_ = true;
+}
+
+std::string TrayState::Tip() const {
+  std::string tip = texts_.Text(model::kTextSection, "KEYBOARD_TRAY_DESC");
+  if (!followText_.empty()) tip += "\n" + followText_;
+  return tip;
+}
+
+void TrayState::SetFollowText(std::string text) {
+  if (text == followText_) return;
+  followText_ = std::move(text);
+  if (added_) host_.SetTrayTip(Tip());
 }
 
 void TrayState::Remove() {
@@ -24,7 +36,7 @@ void TrayState::Remove() {
 
 void TrayState::Readd() {
   if (!added_) return;
-  host_.AddTrayIcon(shown_, texts_.Text(model::kTextSection, "KEYBOARD_TRAY_DESC"));
+  host_.AddTrayIcon(shown_, Tip());
 }
 
 void TrayState::Show(int icon) {
@@ -42,6 +54,12 @@ void TrayState::ShowIndicatorIcon() { Show(kIconIndicator); }
 
 void TrayState::RestoreTrayIcon() {
   if (normal_ != 0) Show(normal_);
+}
+
+void TrayState::ShowMessage(std::string_view textKey) {
+  if (!added_) return;
+  host_.ShowTrayMessage(texts_.Text(model::kTextSection, "KEYBOARD_TRAY_DESC"),
+                        texts_.Text(model::kTextSection, textKey));
 }
 
 std::vector<MenuItem> TrayState::MenuItems() const {

@@ -25,6 +25,10 @@ class TrayHost {
   virtual void AddTrayIcon(int icon, std::string_view tip) = 0;
   virtual void SetTrayIcon(int icon) = 0;
   virtual void RemoveTrayIcon() = 0;
+  // A short message from the icon (a balloon or a desktop notification), for what the program
+  // has to say while its window is hidden.
+  virtual void ShowTrayMessage(std::string_view /*title*/, std::string_view /*text*/) {}
+  virtual void SetTrayTip(std::string_view) {}
 };
 
 enum class TrayClick { left, right, leftDouble };
@@ -47,11 +51,18 @@ class TrayState {
   void ShowIndicatorIcon();
   // The remembered normal icon again.
   void RestoreTrayIcon();
+  // The language text of `textKey` as a message from the icon, titled with the tip's text.
+  // Nothing once the icon is gone.
+  void ShowMessage(std::string_view textKey);
 
   // The menu's items in order, texts from the current language; the first is the default item.
   std::vector<MenuItem> MenuItems() const;
   // The command a click sends to the window: the default item on a double click, else none (0).
   int CommandOfClick(TrayClick click) const;
+
+  // A second line of the tip: the active profile and the rule that chose it (empty: none).
+  void SetFollowText(std::string text);
+  std::string Tip() const;
 
   bool added() const { return added_; }
   int shownIcon() const { return shown_; }
@@ -66,6 +77,7 @@ class TrayState {
   bool removed_ = false;
   int shown_ = 0;
   int normal_ = 0;
+  std::string followText_;
 };
 
 }  // namespace keysmith::app

@@ -5,6 +5,7 @@
 #include "app/link/active_profile.h"
 #include "app/base/app_state.h"
 #include "app/window/key_looks.h"
+#include "model/text_format.h"
 #include "platform/ini_file.h"
 #include "storage/profile_file.h"
 
@@ -50,6 +51,10 @@ WindowCore::WindowCore(AppState& state, View& view, const model::TextLookup& tex
               if (!shell.readFlip) shell.readFlip = [this] { return ReadFlipSetting(setup_.user); };
               if (!shell.writeFlip) shell.writeFlip = [this](int f) { WriteFlipSetting(setup_.user, f); };
               if (!shell.runBackupCommand) shell.runBackupCommand = [this](int c) { RunBackupCommand(c); };
+              if (!shell.tell) shell.tell = [this](std::string_view key) { ShowText(key); };
+              if (!shell.showActiveProfile) {
+                shell.showActiveProfile = [this] { window_.profiles().ShowActiveProfile(); };
+              }
               return std::move(shell);
             }()),
       window_(view, texts, files, host_, setup_.links) {}
@@ -74,15 +79,30 @@ void WindowCore::ShowKeyAssignments() {
 
 void WindowCore::RunBackupCommand(int command) {
   if (command == cmd::kMenuRestoreBackup) {
-    if (const auto path = view_.ChooseFile(FileChoice::restoreBackup)) {
-      ImportProfile(flows(), *path);
-    }
+    const auto path = view_.ChooseFile(FileChoice::restoreBackup);
+    if (path && ConfirmRestore(*path)) ReportRestore(ImportProfile(flows(), *path), *path);
   } else if (command == cmd::kMenuWriteBackup) {
     if (const auto path = view_.ChooseFile(FileChoice::writeBackup)) {
       storage::PrepareDataFolder(setup_.user, setup_.colourTemplate);
-      ExportProfile(state_, *path);
+      const std::string_view key =
+          ExportProfile(state_, *path) ? "MAIN_BACKUP_DONE" : "MAIN_BACKUP_FAILED";
+      view_.ShowMessage(key, model::FormatText(texts_.Text(model::kTextSection, key), {*path}),
+                        MessageButtons::ok);
     }
   }
+}
+
+bool WindowCore::ConfirmRestore(const std::string& path) {
+  constexpr std::string_view key = "MAIN_RESTORE_CONFIRM";
+  return view_.ShowMessage(key, model::FormatText(texts_.Text(model::kTextSection, key), {path}),
+                           MessageButtons::yesNo) == MessageAnswer::yes;
+}
+
+void WindowCore::ReportRestore(ImportOutcome outcome, const std::string& path) {
+  if (outcome != ImportOutcome::applied) return;
+  constexpr std::string_view key = "MAIN_RESTORE_DONE";
+  view_.ShowMessage(key, model::FormatText(texts_.Text(model::kTextSection, key), {path}),
+                    MessageButtons::ok);
 }
 
 }  // namespace keysmith::app

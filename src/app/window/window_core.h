@@ -36,8 +36,9 @@ class WindowCore {
  public:
   // `shell` holds what only the desktop or its dialogs can do; the callbacks it leaves empty are
   // filled here: the key buttons' assignment look (redrawKeyAssignments), the Flip setting of
-  // the preferences file (readFlip, writeFlip) and the backup menu over a file question
-  // (runBackupCommand). Others stay empty (nothing happens).
+  // the preferences file (readFlip, writeFlip), the backup menu over a file question
+  // (runBackupCommand), a message box for tell and the window's showActiveProfile. Others stay
+  // empty (nothing happens).
   WindowCore(AppState& state, View& view, const model::TextLookup& texts,
              storage::UserDataFiles& files, WindowCoreSetup setup, WindowShell shell = {});
   WindowCore(const WindowCore&) = delete;
@@ -59,8 +60,14 @@ class WindowCore {
   void ShowMessageLater(std::string_view textKey, std::string text);
   // Redraws the key buttons' look from the editing copy for the keyboard's active profile.
   void ShowKeyAssignments();
-  // Backup menu: asks for a file, then restores from it or writes the editing copy to it.
+  // Backup menu: asks for a file, then restores from it (after asking whether to overwrite the
+  // keyboard) or writes the editing copy to it, and says what it did.
   void RunBackupCommand(int command);
+  // The restore's question before it overwrites all three profiles on the keyboard: true to go on.
+  bool ConfirmRestore(const std::string& path);
+  // After a restore: says that it was written ("MAIN_RESTORE_DONE"); the other outcomes have
+  // shown their own messages already.
+  void ReportRestore(ImportOutcome outcome, const std::string& path);
 
  private:
   AppState& state_;

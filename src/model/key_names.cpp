@@ -1,4 +1,4 @@
-#include "app/base/key_spec.h"
+#include "model/key_names.h"
 
 #include <algorithm>
 #include <array>
@@ -9,7 +9,7 @@
 #include "model/key_button_table.h"
 #include "model/keys.h"
 
-namespace keysmith::app {
+namespace keysmith::model {
 namespace {
 
 constexpr std::string_view kKeyNamePrefix = "IDS_KEYBOARD_";
@@ -261,4 +261,4 @@ std::string FunctionSpecName(const model::KeyAssignment& record) {
   }
 }
 
-}  // namespace keysmith::app
+}  // namespace keysmith::model
