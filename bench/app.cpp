@@ -57,6 +57,7 @@ class BenchWindow : public app::MainWindowPort {
   void PostApply() override {}
   void PostRedrawGKeys() override {}
   void PostCommand(int) override {}
+  void PostActiveProfileChanged() override {}
 
  private:
   const app::ProfileFlowEnv& env_;

@@ -1,5 +1,5 @@
 // Request lines on the instance socket come from any program of the same user: whatever the line,
-// the running instance answers, acts on nothing but the five requests it knows, and on each of
+// the running instance answers, acts on nothing but the six requests it knows, and on each of
 // those exactly once.
 #include <cstddef>
 #include <cstdint>
@@ -35,10 +35,11 @@ class CountingWindow final : public app::MainWindowPort {
   void PostApply() override { ++calls; }
   void PostRedrawGKeys() override { ++calls; }
   void PostCommand(int) override { ++calls; }
+  void PostActiveProfileChanged() override { ++calls; }
 };
 
 bool Known(std::string_view line) {
-  return line == "OPEN" || line == "KILL" || line == "APPLY" || line == "DEL" ||
+  return line == "OPEN" || line == "KILL" || line == "APPLY" || line == "DEL" || line == "PROFILE" ||
          line == "COMMAND " + std::to_string(app::kCommandUpdateDialog);
 }
 

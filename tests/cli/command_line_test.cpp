@@ -14,6 +14,7 @@
 #include "storage/profile_file.h"
 #include "support/run_command.h"
 #include "support/scratch_dir.h"
+#include "test_paths.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "support/run_command.h"
+#include "test_paths.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 
 #include "support/run_command.h"
 #include "support/scratch_dir.h"
+#include "test_paths.h"
 
 namespace {
 

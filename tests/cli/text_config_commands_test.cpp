@@ -18,6 +18,7 @@
 #include "storage/user_data_files.h"
 #include "support/run_command.h"
 #include "support/scratch_dir.h"
+#include "test_paths.h"
 
 namespace {
 

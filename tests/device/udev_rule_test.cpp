@@ -13,6 +13,7 @@
 #include "device/keyboard_ids.h"
 #include "support/run_command.h"
 #include "support/scratch_dir.h"
+#include "test_paths.h"
 
 namespace {
 

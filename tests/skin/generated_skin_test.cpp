@@ -21,6 +21,7 @@
 #include "model/lighting.h"
 #include "platform/ini_file.h"
 #include "storage/skin.h"
+#include "test_paths.h"
 
 namespace {
 

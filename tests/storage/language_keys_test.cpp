@@ -16,6 +16,7 @@
 #include "platform/ini_file.h"
 #include "storage/language_keys.h"
 #include "storage/skin.h"
+#include "test_paths.h"
 
 namespace {
 

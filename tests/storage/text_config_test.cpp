@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "model/key_button_table.h"
+#include "test_paths.h"
 
 namespace {
 

@@ -38,6 +38,7 @@ class FakeMainWindow : public app::MainWindowPort {
   void PostApply() override { Record("APPLY"); }
   void PostRedrawGKeys() override { Record("DEL"); }
   void PostCommand(int commandId) override { Record("COMMAND " + std::to_string(commandId)); }
+  void PostActiveProfileChanged() override { Record("PROFILE"); }
 
   std::vector<std::string> Events() const;
   void Clear();

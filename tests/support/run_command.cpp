@@ -1,4 +1,5 @@
 #include "support/run_command.h"
+#include "test_paths.h"
 
 #include <sys/wait.h>
 

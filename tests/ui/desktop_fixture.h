@@ -18,6 +18,7 @@
 #include "emu/emulated_keyboard.h"
 #include "support/scratch_dir.h"
 #include "ui/desktop_app.h"
+#include "test_paths.h"
 
 namespace keysmith::test {
 

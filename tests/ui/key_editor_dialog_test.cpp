@@ -20,6 +20,7 @@
 #include "storage/skin.h"
 #include "support/keyboard_test_helpers.h"
 #include "support/run_command.h"
+#include "test_paths.h"
 
 namespace keysmith::test {
 namespace {

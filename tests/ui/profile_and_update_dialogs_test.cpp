@@ -7,6 +7,7 @@
 #include "ui/editor_dialogs.h"
 #include "ui/profile_manager_dialog.h"
 #include "ui/update_dialog_window.h"
+#include "test_paths.h"
 
 namespace keysmith::test {
 namespace {

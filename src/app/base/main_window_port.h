@@ -70,7 +70,7 @@ class MainWindowPort {
   virtual void PostCommand(int commandId) = 0;  // a menu command, e.g. kCommandUpdateDialog
   // Another program (keysmithctl profile) changed the keyboard's active profile: the window reads
   // it and shows that profile.
-  virtual void PostActiveProfileChanged() {}
+  virtual void PostActiveProfileChanged() = 0;
 };
 
 }  // namespace keysmith::app
