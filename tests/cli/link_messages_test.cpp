@@ -13,6 +13,7 @@
 
 #include "support/run_command.h"
 #include "support/scratch_dir.h"
+#include "test_paths.h"
 
 namespace {
 
@@ -36,14 +37,16 @@ class LinkMessages : public ::testing::Test {
 
   // One run in `home` (data, preferences and the emulated keyboard's state live there), with
   // `faults` for the emulated keyboard and `wrapper` (a shell prefix such as a ulimit) around it.
+  // With `stateFile` false the emulated keyboard's memory stays in the process.
   Outcome Run(const fs::path& home, const std::string& args, const std::string& faults = {},
-              const std::string& wrapper = {}) {
+              const std::string& wrapper = {}, bool stateFile = true) {
     const fs::path err = dir / "stderr";
     const std::string line =
         "{ " + wrapper + " env KEYSMITH_NO_HIDRAW=1 XDG_DATA_HOME='" + (home / "data").string() +
         "' XDG_CONFIG_HOME='" + (home / "config").string() + "' XDG_RUNTIME_DIR='" +
         dir.string() + "' KEYSMITH_EMU_FAULTS='" + faults + "' '" KEYSMITH_BINARY_DIR
-        "/keysmithctl' --simulate='" + (home / "kb.state").string() + "' " + args + " 2>'" +
+        "/keysmithctl' --simulate" + (stateFile ? "='" + (home / "kb.state").string() + "'" : "") +
+        " " + args + " 2>'" +
         err.string() + "'; }";
     const auto run = keysmith::test::RunCommand(line);
     std::ifstream in(err);
@@ -84,6 +87,7 @@ TEST_F(LinkMessages, EachFailureIsNamedForWhatHappened) {
     int exitCode;
     std::string says, neverSays;
     std::string wrapper = {};
+    bool stateFile = true;
   };
   const std::string lateMessage = "the keyboard did not answer in time";
   const Case cases[] = {
@@ -101,9 +105,10 @@ TEST_F(LinkMessages, EachFailureIsNamedForWhatHappened) {
       {"keys", "refuse=3:ff", fresh, 3, "the keyboard refused a request", "did not answer"},
       {"keys", "", inTheWay(false), 1, "$Profile0: it is not a regular file", "temporarily"},
       {"keys", "", inTheWay(true), 1, "$Profile0: it is a folder", "temporarily"},
-      // A full disk, as a file size limit of 1 KiB (a colour file is 16 KiB) makes it.
+      // A full disk, as a file size limit of 2 KiB (a colour file is 16 KiB) makes it; the
+      // emulated keyboard's memory is kept out of a file, which the limit would meet first.
       {"colours base 1,2,3", "", coloursShown, 1, "larger than the system allows", "writable",
-       "trap '' XFSZ; ulimit -f 2;"},
+       "trap '' XFSZ; ulimit -f 2;", false},
       {"status", "", stateIsAFolder, 1, "kb.state is a folder", "remove the file"},
   };
   int n = 0;
@@ -112,7 +117,7 @@ TEST_F(LinkMessages, EachFailureIsNamedForWhatHappened) {
     const fs::path home = dir / ("k" + std::to_string(n++));
     fs::create_directories(home);
     c.setUp(home);
-    const Outcome r = Run(home, c.args, c.faults, c.wrapper);
+    const Outcome r = Run(home, c.args, c.faults, c.wrapper, c.stateFile);
     EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
     EXPECT_TRUE(Has(r.err, c.says)) << r.err;
     EXPECT_FALSE(Has(r.err, c.neverSays)) << r.err;
