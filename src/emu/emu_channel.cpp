@@ -71,6 +71,7 @@ void EmuCore::UnplugLocked() {
   present = false;
   ++generation;
   for (auto* c : channels) c->Wake();
+  plugged.Raise();
 }
 
 void EmuCore::PushInput(EmuInterface where, std::span<const uint8_t> report) {
@@ -258,6 +259,10 @@ bool EmuBackend::present(std::string_view path) {
   for (auto which : {EmuInterface::keyboard, EmuInterface::consumer, EmuInterface::command})
     if (core_->PathOf(which) == path) return true;
   return false;
+}
+
+std::unique_ptr<platform::HidEventSource> EmuBackend::OpenEvents() {
+  return core_->plugged.Listen("emulated keyboard");
 }
 
 std::unique_ptr<platform::HidChannel> EmuBackend::open(std::string_view path, bool, bool, bool) {

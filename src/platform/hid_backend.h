@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/abort_event.h"
+#include "platform/hid_events.h"
 
 namespace keysmith::platform {
 
@@ -60,6 +61,9 @@ class HidBackend {
   // The connection monitor asks this ten times a second, so a backend that can answer without
   // making a channel should.
   virtual bool present(std::string_view path) { return open(path, false, false, false) != nullptr; }
+  // What tells when its interfaces come or go; null when nothing does, and whoever follows them
+  // has to look now and then. Each call makes a source of its own.
+  virtual std::unique_ptr<HidEventSource> OpenEvents() { return nullptr; }
 };
 
 // Process-wide list of backends. The hidraw backend is registered on first use unless
@@ -68,5 +72,7 @@ class HidBackend {
 void RegisterHidBackend(std::shared_ptr<HidBackend> backend);
 void UnregisterHidBackend(const HidBackend* backend);
 std::vector<std::shared_ptr<HidBackend>> HidBackends();
+// Readable each time a backend is registered or taken away.
+std::unique_ptr<HidEventSource> ListenToHidBackendChanges();
 
 }  // namespace keysmith::platform

@@ -236,8 +236,12 @@ std::optional<HidIdentity> IdentityFromUevent(std::string_view uevent) {
   return std::nullopt;
 }
 
-HidrawBackend::HidrawBackend(std::string sysClassDir, std::string devDir)
-    : sysClassDir_(std::move(sysClassDir)), devDir_(std::move(devDir)) {}
+HidrawBackend::HidrawBackend(std::string sysClassDir, std::string devDir, EventOpener openEvents)
+    : sysClassDir_(std::move(sysClassDir)), devDir_(std::move(devDir)), openEvents_(std::move(openEvents)) {}
+
+std::unique_ptr<HidEventSource> HidrawBackend::OpenEvents() {
+  return openEvents_ ? openEvents_() : OpenKernelHidrawEvents(devDir_);
+}
 
 void HidrawBackend::listPaths(std::vector<std::string>& out) {
   DIR* dir = ::opendir(sysClassDir_.c_str());
