@@ -14,7 +14,7 @@
 # example a build of the previous commit) and each CPU and memory measure is taken for both, one
 # after the other, so that both see the same machine load.
 # With --floor, the hidden figure is also taken for a bare Qt 6 program that only docks a tray icon
-# (bench/floor_tray.cpp, built here), and the ratio of keysmith's to it is printed; with
+# (bench/floor/floor_tray.cpp, built here), and the ratio of keysmith's to it is printed; with
 # --idle-rounds N each hidden figure is the median of N interleaved rounds.
 # Targets: start < 300 ms, hidden < 0.1 % of a core, open < 2 % of a core, memory < 80 MB.
 set -euo pipefail
@@ -111,7 +111,7 @@ echo "cold start to tray icon: median $(printf '%s\n' "${starts[@]}" | median) m
 if [ -n "$floor" ]; then
   floor_bin=$(dirname "$bin")/bench/floor_tray
   # shellcheck disable=SC2046
-  c++ -std=c++20 -O2 -fPIC bench/floor_tray.cpp -o "$floor_bin" $(pkg-config --cflags --libs Qt6Widgets) ||
+  c++ -std=c++20 -O2 -fPIC bench/floor/floor_tray.cpp -o "$floor_bin" $(pkg-config --cflags --libs Qt6Widgets) ||
     { echo "bench/desktop.sh: the floor program did not build" >&2; exit 1; }
 fi
 # The floor has no keyboard to find and no --kill: it is measured as long as keysmith, then ended.

@@ -1,6 +1,6 @@
 // The floor the desktop program is measured against (bench/desktop.sh --floor): a bare Qt 6
 // program that only docks one tray icon and waits. Built by the script, not by CMake, so that
-// it links nothing of ours.
+// it links nothing of ours (and is kept out of the folder whose programs CMake builds).
 #include <QApplication>
 #include <QPixmap>
 #include <QSystemTrayIcon>
