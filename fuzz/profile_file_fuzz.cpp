@@ -47,14 +47,17 @@ std::size_t Put(std::string& file, std::size_t to, const std::uint8_t* data, std
   return from + count;
 }
 
-std::string FileOf(const std::uint8_t* data, std::size_t size) {
+// The file is built in one buffer kept from run to run: a fresh one of up to 160 KB each run costs
+// more than the decoding it feeds.
+const std::string& FileOf(const std::uint8_t* data, std::size_t size) {
+  static std::string file;
   std::uint8_t header[storage::kProfileHeaderSize] = {};
   std::copy_n(data, std::min(size, sizeof header), header);
   const std::size_t macros = header[14] | (header[15] << 8);
   const std::uint32_t area = U32(header + 16);
   const bool fits = macros <= kMacrosPut && area <= kAreaPut;
   const std::size_t total = storage::kProfileImageSize + macros * model::kMacroRecordSize + area;
-  std::string file(fits ? total : storage::kProfileImageSize, '\0');
+  file.assign(fits ? total : storage::kProfileImageSize, '\0');
   std::size_t from = Put(file, 0, data, size, 0, storage::kProfileHeaderSize + 16 * kEntriesGiven);
   if (!fits) return file;
   const std::size_t areaAt = storage::kProfileImageSize + macros * model::kMacroRecordSize;
@@ -73,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)storage::CheckProfileHeader(
         std::span<const std::uint8_t>(data, size).first<storage::kProfileHeaderSize>());
   }
-  const std::string bytes = FileOf(data, size);
+  const std::string& bytes = FileOf(data, size);
   model::ConfigurationCopy loaded;
   if (!storage::DecodeProfileFile(bytes, loaded)) return 0;
   for (std::size_t i = 0; i < model::kAssignmentCount; ++i) {

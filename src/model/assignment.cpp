@@ -5,37 +5,41 @@
 namespace keysmith::model {
 namespace {
 
-void Put16(std::span<std::uint8_t> out, std::size_t at, std::uint16_t v) {
-  out[at] = static_cast<std::uint8_t>(v);
-  out[at + 1] = static_cast<std::uint8_t>(v >> 8);
+// Plain byte pointers into the record's fixed 16 bytes: a table of 2,048 records is decoded
+// whenever a profile file is read, and a span's checked index per byte costs more than the rest.
+void Put16(std::uint8_t* out, std::uint16_t v) {
+  out[0] = static_cast<std::uint8_t>(v);
+  out[1] = static_cast<std::uint8_t>(v >> 8);
 }
 
-void Put32(std::span<std::uint8_t> out, std::size_t at, std::uint32_t v) {
-  Put16(out, at, static_cast<std::uint16_t>(v));
-  Put16(out, at + 2, static_cast<std::uint16_t>(v >> 16));
+void Put32(std::uint8_t* out, std::uint32_t v) {
+  Put16(out, static_cast<std::uint16_t>(v));
+  Put16(out + 2, static_cast<std::uint16_t>(v >> 16));
 }
 
-std::uint16_t Get16(std::span<const std::uint8_t> in, std::size_t at) {
-  return static_cast<std::uint16_t>(in[at] | (in[at + 1] << 8));
+std::uint16_t Get16(const std::uint8_t* in) {
+  return static_cast<std::uint16_t>(in[0] | (in[1] << 8));
 }
 
-std::uint32_t Get32(std::span<const std::uint8_t> in, std::size_t at) {
-  return Get16(in, at) | (static_cast<std::uint32_t>(Get16(in, at + 2)) << 16);
+std::uint32_t Get32(const std::uint8_t* in) {
+  return Get16(in) | (static_cast<std::uint32_t>(Get16(in + 2)) << 16);
 }
 
 }  // namespace
 
 void EncodeKeyAssignment(const KeyAssignment& record, std::span<std::uint8_t, kKeyAssignmentSize> out) {
-  Put16(out, 0, static_cast<std::uint16_t>(record.type));
-  Put16(out, 2, record.tag);
-  Put32(out, 4, record.value);
-  Put32(out, 8, record.reserved8);
-  Put32(out, 12, record.reserved12);
+  std::uint8_t* p = out.data();
+  Put16(p, static_cast<std::uint16_t>(record.type));
+  Put16(p + 2, record.tag);
+  Put32(p + 4, record.value);
+  Put32(p + 8, record.reserved8);
+  Put32(p + 12, record.reserved12);
 }
 
 KeyAssignment DecodeKeyAssignment(std::span<const std::uint8_t, kKeyAssignmentSize> bytes) {
-  return {static_cast<AssignmentType>(Get16(bytes, 0)), Get16(bytes, 2), Get32(bytes, 4),
-          Get32(bytes, 8), Get32(bytes, 12)};
+  const std::uint8_t* p = bytes.data();
+  return {static_cast<AssignmentType>(Get16(p)), Get16(p + 2), Get32(p + 4), Get32(p + 8),
+          Get32(p + 12)};
 }
 
 ProfileBlock BlockOf(AssignmentTable& table, std::size_t p) {

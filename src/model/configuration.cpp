@@ -1,16 +1,19 @@
 #include "model/configuration.h"
 
+#include <algorithm>
+
 #include "model/key_button_table.h"
 
 namespace keysmith::model {
 
 void StringTable::Set(std::size_t index, std::u16string text) {
-  if (index >= slots_.size()) return;
+  if (index >= kAssignmentCount) return;
   Set(index, text.empty() ? nullptr : std::make_shared<const std::u16string>(std::move(text)));
 }
 
 void StringTable::Set(std::size_t index, SharedText text) {
-  if (index >= slots_.size()) return;
+  if (index >= kAssignmentCount) return;
+  if (slots_.empty()) slots_.resize(kAssignmentCount);
   Release(index);
   Slot& slot = slots_[index];
   slot.byteLength = static_cast<std::uint32_t>(((text ? text->size() : 0) + 1) * 2);
@@ -32,6 +35,15 @@ const std::u16string& StringTable::Text(std::size_t index) const {
 
 std::uint32_t StringTable::ByteLength(std::size_t index) const {
   return index < slots_.size() ? slots_[index].byteLength : 0;
+}
+
+bool operator==(const StringTable& a, const StringTable& b) {
+  if (a.total_ != b.total_) return false;
+  if (a.slots_.size() == b.slots_.size()) return a.slots_ == b.slots_;
+  // One table has never held a text: the other must hold none either (an empty text has a byte
+  // length, so a total of zero is not enough).
+  const auto& made = a.slots_.empty() ? b.slots_ : a.slots_;
+  return std::all_of(made.begin(), made.end(), [](const StringTable::Slot& s) { return s.byteLength == 0; });
 }
 
 void Configuration::CopyEditingToActive() {

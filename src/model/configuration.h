@@ -26,7 +26,7 @@ class StringTable {
  public:
   using SharedText = std::shared_ptr<const std::u16string>;
 
-  StringTable() : slots_(kAssignmentCount) {}
+  StringTable() = default;
 
   // Out-of-range indices are ignored (Set, Release) or read as an empty slot.
   void Set(std::size_t index, std::u16string text);
@@ -38,7 +38,8 @@ class StringTable {
   std::uint32_t ByteLength(std::size_t index) const;
   std::uint64_t TotalBytes() const { return total_; }
 
-  friend bool operator==(const StringTable&, const StringTable&) = default;
+  // Equal when every slot holds the same text, whether or not a table has had its slots made.
+  friend bool operator==(const StringTable& a, const StringTable& b);
 
  private:
   struct Slot {
@@ -52,6 +53,8 @@ class StringTable {
       return s.text ? std::u16string_view(*s.text) : std::u16string_view();
     }
   };
+  // Made at the first text: most tables hold none, and a copy of the configuration is made for
+  // every file read, every apply and every dialog.
   std::vector<Slot> slots_;
   std::uint64_t total_ = 0;
 };

@@ -182,6 +182,10 @@ std::vector<std::string_view> ClosestKeyNames(std::string_view text, bool withGK
   std::vector<Candidate> near;
   for (const auto& entry : KeyTargetNames()) {
     if (!withGKeys && !entry.key) continue;
+    // The distance is at least the difference in length: a name that cannot come near is not
+    // measured, so a long line of garbage costs one pass over the names, not a table per name.
+    const std::size_t shorter = std::min(text.size(), entry.name.size());
+    if (std::max(text.size(), entry.name.size()) - shorter > limit) continue;
     const std::size_t d = EditDistance(text, entry.name);
     if (d <= limit && d < std::max(text.size(), entry.name.size())) {
       near.push_back({d, CommonStart(text, entry.name), entry.name});

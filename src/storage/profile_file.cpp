@@ -218,8 +218,12 @@ std::vector<std::string_view> ProfileFileContent::Pieces() const {
 
 std::string EncodeProfileFile(model::ConfigurationCopy& copy) {
   const ProfileFileContent content = EncodeProfileFileContent(copy);
+  const std::vector<std::string_view> pieces = content.Pieces();
+  std::size_t size = 0;
+  for (std::string_view piece : pieces) size += piece.size();
   std::string out;
-  for (std::string_view piece : content.Pieces()) out += piece;
+  out.reserve(size);
+  for (std::string_view piece : pieces) out += piece;
   return out;
 }
 
@@ -233,31 +237,30 @@ bool DecodeProfileFile(std::string_view data, model::ConfigurationCopy& out) {
   // Everything the header promises must have been read; nothing beyond it is touched.
   if (data.size() < ExpectedTotal(macroCount, areaSize)) return false;
 
-  const auto entry = [&](std::size_t i) {
-    return model::DecodeKeyAssignment(all.subspan(kEntriesOffset + i * model::kKeyAssignmentSize)
-                                          .first<model::kKeyAssignmentSize>());
-  };
-  // The texts first, since one longer than any this program writes refuses the file before
-  // anything is built. Each is decoded once however many entries name it: a file whose 2,048
-  // entries all point at one text holds it once.
+  // Each entry is decoded once; then the texts, each decoded once however many entries name it
+  // (a file whose 2,048 entries all point at one text holds it once). A text longer than any
+  // this program writes refuses the file.
+  model::ConfigurationCopy copy;
+  for (std::size_t i = 0; i < kProfileEntryCount; ++i) {
+    copy.assignments[i] =
+        model::DecodeKeyAssignment(all.subspan(kEntriesOffset + i * model::kKeyAssignmentSize)
+                                       .first<model::kKeyAssignmentSize>());
+  }
   const std::uint8_t* area = all.data() + kProfileImageSize + macroCount * kMacroRecordSize;
   std::unordered_map<std::uint32_t, model::StringTable::SharedText> texts;
   for (std::size_t i = 0; i < kProfileEntryCount; ++i) {
-    const model::KeyAssignment a = entry(i);
+    const model::KeyAssignment& a = copy.assignments[i];
+    if (!CarriesText(a)) continue;
     const std::uint32_t at = a.value & ~1u;
-    if (!CarriesText(a) || texts.contains(at)) continue;
-    std::optional<std::u16string> text = TextAt(area, areaSize, at);
-    if (!text) return false;
-    auto& shared = texts[at];
-    if (!text->empty()) shared = std::make_shared<const std::u16string>(std::move(*text));
-  }
-
-  model::ConfigurationCopy copy;
-  for (std::size_t i = 0; i < copy.assignments.size(); ++i) {
-    copy.assignments[i] = entry(i);
-    if (CarriesText(copy.assignments[i])) {
-      copy.strings.Set(i, texts.at(copy.assignments[i].value & ~1u));
+    auto found = texts.find(at);
+    if (found == texts.end()) {
+      std::optional<std::u16string> text = TextAt(area, areaSize, at);
+      if (!text) return false;
+      model::StringTable::SharedText shared;
+      if (!text->empty()) shared = std::make_shared<const std::u16string>(std::move(*text));
+      found = texts.emplace(at, std::move(shared)).first;
     }
+    copy.strings.Set(i, found->second);
   }
   copy.macros.reserve(macroCount);
   for (std::size_t m = 0; m < macroCount; ++m) {

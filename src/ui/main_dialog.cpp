@@ -356,6 +356,8 @@ void MainDialog::StartTimer(int timerId, int periodMs) {
   QTimer*& timer = timers_[timerId];
   if (!timer) {
     timer = new QTimer(this);
+    // A coarse timer may fire 5 % early or late: 15 ms either side of the debounce.
+    if (timerId == app::kTimerFocusDebounce) timer->setTimerType(Qt::PreciseTimer);
     connect(timer, &QTimer::timeout, this, [this, timerId] {
       if (events_.timer) events_.timer(timerId);
     });

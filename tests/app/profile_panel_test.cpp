@@ -62,6 +62,25 @@ TEST_F(ProfilePanelTest, AnotherProfileBecomesActiveAndSwitchesThePanelOff) {
   EXPECT_TRUE(host.Called("caption"));
 }
 
+TEST_F(ProfilePanelTest, AFollowedSwitchWritesBeforeItReadsAndEndsAsAClickDoes) {
+  Offer({1});
+  files.WritePanelSwitch(true);
+  SetParameters(2, 0, {1, 4});
+  Connect(0);
+  window.profiles().FollowProfile(2);
+  const Frames sent = Sent();
+  // The device state's own read-modify-write, and nothing of the lighting before it.
+  ASSERT_GE(sent.size(), 2u);
+  EXPECT_EQ(sent[0], "3");
+  EXPECT_EQ(sent[1].rfind("4:", 0), 0u) << "the switch waited behind a read";
+  EXPECT_EQ(ActiveProfileOnKeyboard(), 2);
+  EXPECT_EQ(window.state().currentProfile, 2);
+  EXPECT_EQ(window.state().lighting.brightness, 4);
+  EXPECT_FALSE(window.state().lighting.panelOn);
+  EXPECT_EQ(view.Checked(1137), true);
+  EXPECT_EQ(view.Checked(1135), false);
+}
+
 TEST_F(ProfilePanelTest, PendingChangesAnsweredNoAreDiscardedBeforeTheSwitch) {
   Offer({1});
   Connect(0);

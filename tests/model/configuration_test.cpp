@@ -27,6 +27,22 @@ TEST(StringTable, KeepsByteLengthsWithTerminatorAndTheirTotal) {
   EXPECT_EQ(strings.TotalBytes(), 6u);
 }
 
+TEST(StringTable, EqualityIsBySlotsWhetherOrNotATableHeldATextBefore) {
+  const StringTable fresh;
+  StringTable released;
+  released.Set(5, u"gone");
+  released.Release(5);
+  EXPECT_EQ(released, fresh);
+  EXPECT_EQ(fresh, released);
+  StringTable empty;
+  empty.Set(5, u"");  // an empty text is not no text
+  EXPECT_NE(empty, fresh);
+  EXPECT_NE(fresh, empty);
+  StringTable elsewhere;
+  elsewhere.Set(6, u"");
+  EXPECT_NE(empty, elsewhere);  // same total, another slot
+}
+
 TEST(StoreAssignment, WritesTypeTagAndValueReleasesTheTextAndKeepsTheReservedBytes) {
   Configuration config;
   const std::size_t index = 2 * kProfileBlockSlots + 0x1E;

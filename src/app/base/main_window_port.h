@@ -20,6 +20,10 @@ inline constexpr int kTimerApplyBusy = 1050;          // busy animation during a
 inline constexpr int kTimerRereadLighting = 1051;     // keyboard says its settings changed
 inline constexpr int kTimerEffectPreview = 1052;      // lighting preview
 inline constexpr int kTimerRereadProfile = 1053;      // keyboard says it was reset / profile switched
+// The one-shot timer of the focus debounce: the one timer whose time is part of what it does (a
+// focus shorter than the debounce must not switch, a longer one switches at once), so it alone is
+// run as a precise timer.
+inline constexpr int kTimerFocusDebounce = 1060;
 
 // Tray icon numbers.
 inline constexpr int kIconNoKeyboard = 128;

@@ -182,9 +182,8 @@ Desktop::Desktop(AppState& state, View& view, TrayHost& tray, const model::TextL
           [this] { return FollowHoldReason(); },
           [this] { return static_cast<int>(state_.activeProfile.load()); },
           [this](int profile) {
-            // The profile button's own path: the buttons, report rate, lighting panel and keys
-            // follow as after a click.
-            window().OnCommand(model::kProfileButtons[static_cast<std::size_t>(profile)]);
+            // The buttons, report rate, lighting panel and keys follow as after a click.
+            window().profiles().FollowProfile(profile);
           },
           [this](std::chrono::milliseconds ms) {
             view_.StartTimer(kTimerFocusDebounce, static_cast<int>(ms.count()));

@@ -37,9 +37,6 @@ namespace keysmith::app {
 
 class AppState;
 
-// The one-shot timer of the focus debounce.
-inline constexpr int kTimerFocusDebounce = 1060;
-
 struct DesktopSetup {
   StartupPaths paths;
   MainWindowLinks links;

@@ -115,6 +115,13 @@ void ProfilePanel::OnProfileButton(int profile) {
   });
 }
 
+void ProfilePanel::FollowProfile(int profile) {
+  if (!model::IsProfile(profile)) return;
+  SelectActiveProfile(profile, [this, profile](int selected) {
+    if (selected != 0) OnProfileButton(profile);
+  });
+}
+
 void ProfilePanel::OnRestoreDefaults() {
   if (view_.ShowMessage("MAIN_PROMPT_DEFAULT", Text("MAIN_PROMPT_DEFAULT"),
                         MessageButtons::yesNo) != MessageAnswer::yes) {

@@ -36,6 +36,10 @@ class ProfilePanel {
   void ShowActiveProfile();
 
   void OnProfileButton(int profile);
+  // A switch no one clicked (the window in front changed): the keyboard switches first and the
+  // window then reads and shows the profile as after its button, so the switch is not kept
+  // waiting behind the lighting read that the click makes first.
+  void FollowProfile(int profile);
   void OnRestoreDefaults();
   void OnFlip();
   // The lamp toggle (image 1167).
