@@ -2,7 +2,7 @@
 # The desktop program's costs, measured from outside under Xvfb with trayer (run by hand or by
 # scripts/bench.sh; never a test):
 #   bench/desktop.sh [KEYSMITH_BINARY] [--runs N] [--idle-seconds S] [--open-seconds S]
-#                    [--baseline OTHER_BINARY]
+#                    [--baseline OTHER_BINARY] [--floor]
 # 1. cold start to the tray icon docked, median of N runs; each run is paired with its baseline,
 #    the time the same poll takes to see an icon that is already docked;
 # 2. CPU of the hidden program with the (emulated) keyboard connected, over S seconds;
@@ -13,16 +13,21 @@
 # With --baseline, every start run of KEYSMITH_BINARY alternates with one of OTHER_BINARY (for
 # example a build of the previous commit) and each CPU and memory measure is taken for both, one
 # after the other, so that both see the same machine load.
+# With --floor, the hidden figure is also taken for a bare Qt 6 program that only docks a tray icon
+# (bench/floor/floor_tray.cpp, built here), and the ratio of keysmith's to it is printed; with
+# --idle-rounds N each hidden figure is the median of N interleaved rounds.
 # Targets: start < 300 ms, hidden < 0.1 % of a core, open < 2 % of a core, memory < 80 MB.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bin=build/keysmith runs=5 idle=60 open=30 baseline=
+bin=build/keysmith runs=5 idle=60 open=30 baseline= floor= rounds=1
 while [ $# -gt 0 ]; do
   case "$1" in
     --runs) runs=$2; shift 2;;
     --idle-seconds) idle=$2; shift 2;;
     --open-seconds) open=$2; shift 2;;
     --baseline) baseline=$(readlink -f "$2"); shift 2;;
+    --floor) floor=1; shift;;
+    --idle-rounds) rounds=$2; shift 2;;
     *) bin=$1; shift;;
   esac
 done
@@ -32,7 +37,7 @@ for tool in Xvfb trayer xdotool xwininfo; do
 done
 
 . tests/x11/xsession.sh
-xsession_start 150 keysmith-bench || { echo "bench/desktop.sh: Xvfb did not start" >&2; exit 1; }
+xsession_start "${BENCH_DISPLAY:-150}" keysmith-bench || { echo "bench/desktop.sh: Xvfb did not start" >&2; exit 1; }
 xsession_start_trayer || { echo "bench/desktop.sh: trayer did not map its panel" >&2; exit 1; }
 
 now_ns() { date +%s%N; }
@@ -41,7 +46,7 @@ wait_gone() { for _ in $(seq 300); do kill -0 "$1" 2>/dev/null || return 0; slee
 median() { sort -n | awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2}'; }
 cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{t += $1} END {printf "%d", t}'; }
 percent_of_core() {  # nanoseconds seconds
-  awk -v t="$1" -v s="$2" 'BEGIN {printf "%.3f", 100 * t / 1e9 / s}'
+  awk -v t="$1" -v s="$2" 'BEGIN {printf "%.4f", 100 * t / 1e9 / s}'
 }
 
 # A fixed wait of 1 s before each start: the previous instance's tray icon and instance socket
@@ -103,8 +108,39 @@ echo "cold start to tray icon: median $(printf '%s\n' "${starts[@]}" | median) m
      "(runs: ${starts[*]}; the poll alone, median $(printf '%s\n' "${polls[@]}" | median) ms)"
 [ -z "$baseline" ] || echo "  baseline, paired runs: median $(printf '%s\n' "${bases[@]}" | median) ms (runs: ${bases[*]})"
 
-hidden_cpu "$bin"; echo "hidden, keyboard connected: $result % of a core over $idle s"
-if [ -n "$baseline" ]; then hidden_cpu "$baseline"; echo "  baseline: $result % of a core over $idle s"; fi
+if [ -n "$floor" ]; then
+  floor_bin=$(dirname "$bin")/bench/floor_tray
+  # shellcheck disable=SC2046
+  c++ -std=c++20 -O2 -fPIC bench/floor/floor_tray.cpp -o "$floor_bin" $(pkg-config --cflags --libs Qt6Widgets) ||
+    { echo "bench/desktop.sh: the floor program did not build" >&2; exit 1; }
+fi
+# The floor has no keyboard to find and no --kill: it is measured as long as keysmith, then ended.
+floor_cpu() {
+  local app a b
+  settle
+  "$floor_bin" -name keysmith & app=$!; pids+=($app)
+  until icon_docked; do sleep 0.05; done
+  sleep 3
+  a=$(cpu_ns "$app"); sleep "$idle"; b=$(cpu_ns "$app")
+  result=$(percent_of_core $((b - a)) "$idle")
+  kill "$app"; wait_gone "$app"
+}
+hid=() hbase=() hfloor=()
+for _ in $(seq "$rounds"); do
+  hidden_cpu "$bin"; hid+=("$result")
+  if [ -n "$baseline" ]; then hidden_cpu "$baseline"; hbase+=("$result"); fi
+  if [ -n "$floor" ]; then floor_cpu; hfloor+=("$result"); fi
+done
+h=$(printf '%s\n' "${hid[@]}" | median)
+echo "hidden, keyboard connected: median $h % of a core over $idle s (rounds: ${hid[*]})"
+if [ -n "$baseline" ]; then
+  echo "  baseline: median $(printf '%s\n' "${hbase[@]}" | median) % (rounds: ${hbase[*]})"
+fi
+if [ -n "$floor" ]; then
+  f=$(printf '%s\n' "${hfloor[@]}" | median)
+  echo "  bare Qt tray floor: median $f % (rounds: ${hfloor[*]}); keysmith / floor:" \
+       "$(awk -v a="$h" -v b="$f" 'BEGIN {if (b > 0) printf "%.1f", a / b; else print "n/a"}')"
+fi
 
 open_cpu "$bin"; echo "window open, preview animating: $result"
 if [ -n "$baseline" ]; then open_cpu "$baseline"; echo "  baseline: $result"; fi

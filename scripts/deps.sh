@@ -7,7 +7,7 @@
 set -euo pipefail
 # Building and running keysmith and keysmithctl. help2man is here because a tree configured with
 # its defaults makes the man pages.
-PROGRAM=(cmake ninja-build g++ pkg-config qt6-base-dev libxcb1-dev nlohmann-json3-dev libgl-dev help2man
+PROGRAM=(cmake ninja-build g++ pkg-config qt6-base-dev libxcb1-dev libudev-dev nlohmann-json3-dev libgl-dev help2man
          fonts-dejavu-core fonts-wqy-microhei)  # the update dialog's fixed texts are Chinese
 # The tests and benchmarks: GoogleTest, Google Benchmark, the desktop program under X
 # (tests/x11/), udevadm, which checks the udev rule's syntax, and the focus sources' tests: a

@@ -13,11 +13,11 @@
 #include "cli/command.h"
 #include "cli/command_args.h"
 #include "cli/json_text.h"
+#include "cli/link_trouble.h"
 #include "device/keyboard_finder.h"
 #include "device/keyboard_link.h"
 #include "model/text_lookup.h"
 #include "platform/paths.h"
-#include "platform/text_encoding.h"
 #include "storage/user_data_files.h"
 
 namespace keysmith::cli {
@@ -34,10 +34,10 @@ std::optional<int> ParseInt(std::string_view text) {
   return value;
 }
 
-int Report(HeadlessResult r, const std::string& what) {
+int Report(HeadlessResult r, const std::string& what, const device::ExchangeWatch& watch) {
   switch (r) {
     case HeadlessResult::ok: return kExitOk;
-    case HeadlessResult::noKeyboard: return Fail(kExitNoAnswer, "the keyboard does not answer");
+    case HeadlessResult::noKeyboard: return LinkFailed(watch, "the colours could not be read");
     case HeadlessResult::notOffered:
       return Fail(kExitFailure, "the keyboard does not offer the user-colour effect (20)");
     case HeadlessResult::outOfRange: return Fail(kExitUsage, "colours: " + what + " is out of range");
@@ -109,16 +109,14 @@ int Run(Context& ctx) {
       return Fail(kExitUsage, "colours " + verb + ": needs a number");
   } else if (verb == "rename") {
     if (rest.size() != 1) return Fail(kExitUsage, "colours rename: needs NAME");
-    if (platform::HasControlCharacter(rest[0]))
-      return Fail(kExitUsage, "colours rename: the name must not contain control characters "
-                              "(such as ESC, a tab or a line break)");
+    if (const auto problem = NameProblem(rest[0])) return Fail(kExitUsage, "colours rename: " + *problem);
   } else {
     return Fail(kExitUsage, "colours: unknown action '" + verb + "' (see keysmithctl help colours)");
   }
   for (const std::string& key : (verb == "set" ? std::vector<std::string>{rest[0]}
                                  : verb == "paint" ? rest
                                                    : std::vector<std::string>{})) {
-    if (!app::KeyButtonOfName(key)) return Report(HeadlessResult::unknownKey, key);
+    if (!app::KeyButtonOfName(key)) return Report(HeadlessResult::unknownKey, key, {});
   }
 
   const platform::UserPaths user = platform::CurrentUserPaths();
@@ -158,12 +156,13 @@ int Run(Context& ctx) {
   // The window's handlers go on after a refused frame or a file that cannot be written; the
   // command line says so instead of showing values that are not there.
   if (r == HeadlessResult::ok && !watch.Clean())
-    return Fail(kExitNoAnswer, "the keyboard did not answer or did not accept every change");
+    return LinkFailed(watch, verb == "show" ? "the colours could not be read"
+                                            : "not every change reached the keyboard");
   if (r == HeadlessResult::ok && !files.FirstFailedWrite().empty())
-    return Fail(kExitFailure, "cannot write " + files.FirstFailedWrite().string() +
-                                  " (is it a writable file in a writable folder?)");
+    return Fail(kExitFailure, "cannot write " + files.FirstFailedWrite().string() + ": " +
+                                  files.FirstFailedWriteReason());
   if (r == HeadlessResult::ok && verb == "show") Show(window.state(), json);
-  return Report(r, verb == "tool" || verb == "slot" ? verb + " " + rest[0] : verb);
+  return Report(r, verb == "tool" || verb == "slot" ? verb + " " + rest[0] : verb, watch);
 }
 
 Registration reg{Command{

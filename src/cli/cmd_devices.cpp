@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "app/link/connection_monitor.h"
 #include "cli/command.h"
 #include "cli/json_text.h"
 #include "device/hid_device.h"
@@ -67,7 +68,16 @@ void PrintJson(const std::vector<InterfaceRow>& rows) {
   std::printf("%s]\n", rows.empty() ? "" : "\n");
 }
 
+// How the desktop program learns that the keyboard came or went.
+void PrintWatch() {
+  std::string kinds;
+  for (const std::string& kind : app::ConnectionMonitor::EventSourcesInUse())
+    kinds += (kinds.empty() ? "" : ", ") + kind;
+  std::printf("Plug and unplug heard through: %s\n", kinds.empty() ? "nothing (no HID backend)" : kinds.c_str());
+}
+
 void PrintTable(const std::vector<InterfaceRow>& rows) {
+  PrintWatch();
   if (rows.empty()) {
     std::printf("No HID interfaces found.\n");
     return;
@@ -97,7 +107,9 @@ const Registration reg{Command{
     "Lists every HID interface with its vendor and product id, top-level usage page and usage and\n"
     "input/output report lengths (with the report-id byte). The keyboard's command interface\n"
     "(usage page 0xFF1C, usage 0x92) and notification interface (consumer control) are marked.\n"
-    "Interfaces that cannot be opened are listed with the ids written in their path.",
+    "Interfaces that cannot be opened are listed with the ids written in their path. The first\n"
+    "line says how keysmith learns that the keyboard is plugged in or out: udev's events, inotify\n"
+    "on /dev where udev does not run, the emulated keyboard's own, or polling where nothing tells.",
     Run}};
 
 }  // namespace

@@ -7,7 +7,9 @@
 #include "cli/command.h"
 #include "cli/command_args.h"
 #include "cli/json_text.h"
+#include "cli/link_trouble.h"
 #include "cli/session.h"
+#include "device/keyboard_link.h"
 #include "model/assignment.h"
 #include "model/configuration.h"
 #include "model/key_button_table.h"
@@ -57,8 +59,9 @@ int Run(Context& ctx) {
   }
   Session session(ctx);
   if (int rc = session.ConnectAndLoad(); rc != kExitOk) return rc;
+  const device::ExchangeWatch watch;
   if (profile < 0) profile = app::GetActiveProfile(session.state());
-  if (profile < 0) return Fail(kExitNoAnswer, "the keyboard's active profile cannot be read");
+  if (profile < 0) return LinkFailed(watch, "the keyboard's active profile cannot be read");
   std::lock_guard edit(session.config().EditLock());
   const auto block = model::BlockOf(session.config().Editing().assignments,
                                     static_cast<size_t>(profile));

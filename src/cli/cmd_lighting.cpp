@@ -11,6 +11,7 @@
 #include "cli/command.h"
 #include "cli/command_args.h"
 #include "cli/json_text.h"
+#include "cli/link_trouble.h"
 #include "device/keyboard_finder.h"
 #include "device/keyboard_link.h"
 #include "model/lighting.h"
@@ -106,9 +107,12 @@ int Run(Context& ctx) {
   // The window's handlers go on after a refused or lost frame: the values would be shown as if
   // the keyboard held them.
   const bool clean = watch.Clean();
+  const bool changes = c.effect || c.brightness || c.speed || c.leftUpOrSpread || c.colour ||
+                       c.colourful || c.colourChoice || c.reportRate;
   if (r == HeadlessResult::ok && !files.FirstFailedWrite().empty()) {
     device::DisconnectKeyboardLink();
-    return Fail(kExitFailure, "cannot write " + files.FirstFailedWrite().string());
+    return Fail(kExitFailure, "cannot write " + files.FirstFailedWrite().string() + ": " +
+                                  files.FirstFailedWriteReason());
   }
   if (r == HeadlessResult::ok && clean) {
     const auto& s = window.state();
@@ -130,9 +134,9 @@ int Run(Context& ctx) {
   device::DisconnectKeyboardLink();
   switch (r) {
     case HeadlessResult::ok:
-      return clean ? kExitOk
-                   : Fail(kExitNoAnswer, "the keyboard did not answer or did not accept every change");
-    case HeadlessResult::noKeyboard: return Fail(kExitNoAnswer, "the keyboard does not answer");
+      return clean ? kExitOk : LinkFailed(watch, changes ? "not every change reached the keyboard"
+                                                         : "the lighting could not be read");
+    case HeadlessResult::noKeyboard: return LinkFailed(watch, "the lighting could not be read");
     case HeadlessResult::notOffered: return Fail(kExitFailure, "the keyboard does not offer that effect");
     case HeadlessResult::outOfRange: return Fail(kExitUsage, "lighting: a value is out of range for this effect");
     case HeadlessResult::unknownKey: break;

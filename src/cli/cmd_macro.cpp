@@ -11,7 +11,6 @@
 #include "model/macro.h"
 #include "model/macro_list.h"
 #include "model/utf16.h"
-#include "platform/text_encoding.h"
 
 namespace keysmith::cli {
 namespace {
@@ -93,18 +92,17 @@ int Show(Session& s, const std::string& idText, bool json) {
 }
 
 // A name the macro list can hold and a terminal can show: an error message, or nothing.
-std::optional<std::string> NameProblem(const std::string& name) {
+std::optional<std::string> MacroNameProblem(const std::string& name) {
+  if (const auto problem = NameProblem(name)) return problem;
   const std::u16string name16 = model::Utf8ToUtf16(name);
   if (name16.empty() || name16.size() > model::kMaxMacroNameLength)
     return "the name must have 1 to 249 characters";
-  if (platform::HasControlCharacter(name))
-    return "the name must not contain control characters (such as ESC, a tab or a line break)";
   return std::nullopt;
 }
 
 int Add(Session& s, std::vector<std::string> args, bool noApply, uint8_t repeat) {
   if (args.empty()) return Fail(kExitUsage, "macro add: NAME expected");
-  if (const auto problem = NameProblem(args[0])) return Fail(kExitUsage, "macro add: " + *problem);
+  if (const auto problem = MacroNameProblem(args[0])) return Fail(kExitUsage, "macro add: " + *problem);
   model::MacroRecord m;
   m.name = model::Utf8ToUtf16(args[0]);
   m.repeatCount = repeat;
@@ -146,7 +144,7 @@ int Delete(Session& s, const std::string& idText, bool noApply) {
 int Rename(Session& s, const std::string& idText, const std::string& name, bool noApply) {
   const auto id = Number(idText, 1, model::kMaxMacros);
   if (!id) return Fail(kExitUsage, "macro rename: ID is 1 to 100");
-  if (const auto problem = NameProblem(name)) return Fail(kExitUsage, "macro rename: " + *problem);
+  if (const auto problem = MacroNameProblem(name)) return Fail(kExitUsage, "macro rename: " + *problem);
   const std::u16string name16 = model::Utf8ToUtf16(name);
   auto macros = EditingMacros(s);
   const auto pos = model::FindMacroPosition(macros, static_cast<uint16_t>(*id));

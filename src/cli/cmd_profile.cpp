@@ -4,7 +4,9 @@
 #include "app/frame/single_instance.h"
 #include "app/link/active_profile.h"
 #include "cli/command.h"
+#include "cli/link_trouble.h"
 #include "cli/session.h"
+#include "device/keyboard_link.h"
 #include "platform/instance_socket.h"
 
 namespace keysmith::cli {
@@ -21,15 +23,16 @@ int Run(Context& ctx) {
   }
   Session session(ctx);
   if (int rc = session.Connect(); rc != kExitOk) return rc;
+  const device::ExchangeWatch watch;
   if (wanted >= 0) {
     app::SetActiveProfile(session.state(), wanted);
     if (app::GetActiveProfile(session.state()) != wanted)
-      return Fail(kExitNoAnswer, "the keyboard did not switch profiles");
+      return LinkFailed(watch, "the keyboard did not switch profiles");
     // A running keysmith shows the profile the keyboard now uses (nothing when none runs).
     app::SingleInstance(session.state(), platform::UserRuntimeDirectory()).Deliver("PROFILE");
   }
   const int active = app::GetActiveProfile(session.state());
-  if (active < 0) return Fail(kExitNoAnswer, "the keyboard's active profile cannot be read");
+  if (active < 0) return LinkFailed(watch, "the keyboard's active profile cannot be read");
   if (ctx.options.json) std::printf("{\"activeProfile\": %d}\n", active);
   else std::printf("active profile: %d\n", active);
   return kExitOk;

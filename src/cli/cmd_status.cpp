@@ -4,6 +4,7 @@
 
 #include "cli/command.h"
 #include "cli/command_args.h"
+#include "cli/link_trouble.h"
 #include "device/keyboard_link.h"
 #include "device/keyboard_status.h"
 
@@ -42,19 +43,18 @@ int Run(Context& ctx) {
   }
   const device::FoundKeyboard* found = &status.keyboard;
   const device::DeviceStateBlock& block = status.block;
-  if (status.outcome == Outcome::noAnswer)
-    return Fail(kExitNoAnswer, "the keyboard at " + found->path + " does not answer");
-  if (status.outcome == Outcome::refused)
-    return Fail(kExitFailure, "the keyboard refused to report its state (result " +
-                                  std::to_string(device::ToInt(status.result)) + ")");
+  // Nothing is shown of a read that did not go cleanly: a reply may have been another request's.
+  if (status.outcome == Outcome::failed)
+    return Fail(kExitNoAnswer, TroubleText(status.trouble) + "; the state of the keyboard at " +
+                                   found->path + " could not be read");
   const auto keys = device::GeometryOf(found->variant).keyCount;
   if (json) {
     std::printf("{\"connected\": true, \"variant\": \"%s\", \"vendorId\": %u, \"productId\": %u, "
-                "\"activeProfile\": %u, \"macroCapacity\": %u, \"macroBytesInUse\": %s, "
+                "\"activeProfile\": %u, \"macroCapacity\": %u, \"macroBytesInUse\": %u, "
                 "\"effects\": [%s]}\n",
                 VariantName(found->variant), unsigned{found->vendorId}, unsigned{found->productId},
                 unsigned{block.activeProfile()}, block.macroCapacityBytes(),
-                status.macroBytesInUse ? std::to_string(*status.macroBytesInUse).c_str() : "null",
+                status.macroBytesInUse,
                 EffectList(block, ", ").c_str());
     return kExitOk;
   }
@@ -64,8 +64,7 @@ int Run(Context& ctx) {
   std::printf("Interface:        %s\n", found->path.c_str());
   std::printf("Active profile:   %u\n", unsigned{block.activeProfile()});
   std::printf("Macro capacity:   %u bytes\n", block.macroCapacityBytes());
-  if (status.macroBytesInUse)
-    std::printf("Macro memory:     %u bytes in use\n", *status.macroBytesInUse);
+  std::printf("Macro memory:     %u bytes in use\n", status.macroBytesInUse);
   std::printf("Lighting effects: %s\n", EffectList(block, " ").c_str());
   return kExitOk;
 }
@@ -76,8 +75,8 @@ Registration reg{Command{
     "variant, the active on-board profile (0 to 2), the macro capacity in bytes and the ids of\n"
     "the lighting effects it offers. --json prints one object with the keys connected, variant,\n"
     "vendorId, productId, activeProfile, macroCapacity, macroBytesInUse and effects.\n"
-    "Exit codes: 0 shown, 1 the keyboard refused the request, 2 no keyboard found, 3 the\n"
-    "keyboard does not answer.",
+    "Exit codes: 0 shown, 2 no keyboard found, 3 the keyboard did not answer in time, refused a\n"
+    "request or was unplugged (nothing is shown then).",
     Run}};
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "cli/command.h"
 #include "cli/command_args.h"
 #include "cli/json_text.h"
+#include "cli/link_trouble.h"
 #include "cli/session.h"
 #include "device/device_commands.h"
 #include "device/keyboard_link.h"
@@ -46,8 +47,7 @@ int Run(Context& ctx) {
     std::vector<uint8_t> expected(geometry.tableSize), actual(geometry.tableSize);
     model::BuildKeyFunctionTable(config, p, defaults, modelGeometry, expected);
     if (device::ReadKeyTable(p, actual) != device::DeviceResult::ok)
-      return Fail(kExitNoAnswer, "the keyboard did not send the key table of profile " +
-                                     std::to_string(p));
+      return LinkFailed(watch, "the key table of profile " + std::to_string(p) + " could not be read");
     for (uint32_t i = 0; i < geometry.keyCount; ++i)
       for (uint32_t b = 0; b < 3; ++b)
         if (expected[i * 3 + b] != actual[i * 3 + b]) {
@@ -76,11 +76,11 @@ int Run(Context& ctx) {
   } else {
     std::vector<uint8_t> actual(expected->size());
     if (device::ReadMacroImage(actual) != device::DeviceResult::ok)
-      return Fail(kExitNoAnswer, "the keyboard did not send its macro image");
+      return LinkFailed(watch, "the macro image could not be read");
     if (actual != *expected) differences.push_back("the macro image differs");
   }
   // A late reply read as another request's answer would show differences that are not there.
-  if (!watch.Clean()) return Fail(kExitNoAnswer, "the keyboard did not answer in time");
+  if (!watch.Clean()) return LinkFailed(watch, "nothing was compared");
   if (json) {
     std::string out = "{\"identical\": " + std::string(differences.empty() ? "true" : "false") +
                       ", \"differences\": [";

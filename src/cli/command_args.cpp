@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "cli/command.h"
+#include "platform/text_encoding.h"
 
 namespace keysmith::cli {
 
@@ -84,6 +85,21 @@ std::optional<std::vector<std::string>> CommandArgs::Rest() {
     return std::nullopt;
   }
   return rest;
+}
+
+std::optional<std::string> NameProblem(std::string_view name) {
+  switch (platform::FindNameFault(name)) {
+    case platform::NameFault::none: return std::nullopt;
+    case platform::NameFault::notUtf8:
+      return "the name is not valid UTF-8 (check the terminal's character set)";
+    case platform::NameFault::controlCharacter:
+      return "the name must not contain control characters (such as ESC, a tab or a line break)";
+    case platform::NameFault::directionControl:
+      return "the name must not contain bidirectional controls (U+202A to U+202E, U+2066 to "
+             "U+2069): they show a text in another order than it is stored";
+    case platform::NameFault::onlySpaces: return "the name must not be only spaces";
+  }
+  return std::nullopt;
 }
 
 }  // namespace keysmith::cli

@@ -42,4 +42,8 @@ class CommandArgs {
   std::optional<std::string> error_;
 };
 
+// Why a name given on the command line (a macro or colour slot name) cannot be stored as it
+// stands: a message with the reason, or nothing. Lengths are the command's own.
+std::optional<std::string> NameProblem(std::string_view name);
+
 }  // namespace keysmith::cli

@@ -5,13 +5,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 
 #include "app/link/active_profile.h"
 #include "app/link/apply.h"
 #include "app/link/connection_monitor.h"
 #include "app/link/profile_flows.h"
+#include "cli/link_trouble.h"
 #include "device/keyboard_finder.h"
 #include "device/keyboard_link.h"
 #include "platform/file_io.h"
@@ -58,8 +58,7 @@ int Session::Connect() {
   if (!app::ConnectionMonitor(state_).ConnectNow())
     return Fail(kExitNoKeyboard, "no keyboard found (use --simulate for the emulated keyboard)");
   connected_ = true;
-  if (!watch.Clean())
-    return Fail(kExitNoAnswer, "the keyboard did not answer in time; nothing was changed");
+  if (!watch.Clean()) return LinkFailed(watch, "nothing was changed");
   return kExitOk;
 }
 
@@ -79,13 +78,14 @@ int Session::ConnectAndLoad(bool forEdit) {
                           [this](std::string_view key, const std::string&) { Show(key); }, {},
                           [this](bool p) { state_.pendingChanges = p; }};
   app::WorkingProfileProblem problem = app::WorkingProfileProblem::none;
+  const device::ExchangeWatch watch;
   errno = 0;
   const bool loaded = forEdit ? app::ReadEditingCopyFromKeyboard(env, &problem)
                               : app::LoadWorkingProfile(env, false, &problem);
   if (!loaded) {
     if (problem == app::WorkingProfileProblem::storage)
       return StoreFailed(user_.WorkingProfileFile().string());
-    return Fail(kExitNoAnswer, "the keyboard's configuration could not be read");
+    return LinkFailed(watch, "the keyboard's configuration could not be read");
   }
   if (forEdit) {
     std::lock_guard edit(state_.configuration.EditLock());
@@ -106,10 +106,7 @@ bool Session::SaveEditingCopy() {
 }
 
 int Session::StoreFailed(const std::string& what) const {
-  const int error = errno;
-  return Fail(kExitFailure, "cannot store " + what +
-                                (error != 0 ? std::string(": ") + std::strerror(error) : "") +
-                                " (is the data folder writable, the disk full?)");
+  return Fail(kExitFailure, "cannot store " + what + ": " + platform::DescribeWriteFailure(what, errno));
 }
 
 int Session::KeepPending() {
@@ -143,6 +140,7 @@ int Session::Apply(bool allProfiles) {
     return kExitOk;
   }
   app::ApplyResult result;
+  const device::ExchangeWatch watch;
   {
     std::lock_guard edit(state_.configuration.EditLock());
     auto progress = [this](size_t done, size_t total) {
@@ -174,15 +172,15 @@ int Session::Apply(bool allProfiles) {
     case app::ApplyStop::profileUnknown:
     case app::ApplyStop::capacityUnknown:
       // Nothing was sent: the keyboard and the stored edit are as they were.
-      return Fail(kExitNoAnswer, "the keyboard did not answer; nothing was written");
+      return LinkFailed(watch, "nothing was written");
     case app::ApplyStop::none: break;
   }
   // Frames went out and not all of them landed: keep the edit for a later apply (of every
   // profile, as the stored edit may be in any).
   if (KeepPending() != kExitOk)
-    return Fail(kExitNoAnswer, "the keyboard did not accept the change, and it could not be kept");
-  return Fail(kExitNoAnswer, "the keyboard did not accept the change; it is kept "
-                             "pending (run 'keysmithctl apply' again)");
+    return LinkFailed(watch, "the change did not land, and it could not be kept");
+  return LinkFailed(watch, "the change did not land; it is kept pending (run 'keysmithctl "
+                           "apply' again)");
 }
 
 }  // namespace keysmith::cli

@@ -6,6 +6,7 @@
 // only this process's threads apart.
 // KEYSMITH_EMU_FAULTS adds faults (docs/emulator.md).
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 
@@ -47,8 +48,13 @@ bool SetUpSimulation(const GlobalOptions& options) {
   s.keyboard = std::make_unique<emu::EmulatedKeyboard>();
   if (options.stateFile && !options.stateFile->empty()) {
     if (!s.keyboard->ShareState(*options.stateFile, &error)) {
+      // Only a file whose content was refused is worth removing; a folder or FIFO is a wrong
+      // path rather than a damaged file.
+      std::error_code ec;
+      const bool file = std::filesystem::is_regular_file(*options.stateFile, ec);
       Fail(kExitFailure, "cannot use the emulated keyboard's state file: " + error +
-                             " (remove the file to start with a fresh keyboard)");
+                             (file ? " (remove the file to start with a fresh keyboard)"
+                                   : " (give the path of a file; it is made when missing)"));
       s.keyboard.reset();
       s.lock = {};
       return false;

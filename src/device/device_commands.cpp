@@ -17,10 +17,10 @@ DeviceResult Transact(const CommandFrame& frame, FrameBytes& reply) {
   if (r != DeviceResult::ok) return r;
   switch (reply[kStatusByte]) {
     case kStatusRefusedFF:
-      KeyboardLink::Instance().NoteTrouble();
+      KeyboardLink::Instance().NoteTrouble(LinkTrouble::refused);
       return DeviceResult::deviceStatusFF;
     case kStatusRefusedFE:
-      KeyboardLink::Instance().NoteTrouble();
+      KeyboardLink::Instance().NoteTrouble(LinkTrouble::refused);
       return DeviceResult::deviceStatusFE;
     default: return DeviceResult::ok;
   }

@@ -254,6 +254,15 @@ bool HidDevice::IsOpen() const {
   return impl_->state != nullptr;
 }
 
+bool HidDevice::Alive() const {
+  std::shared_ptr<OpenState> state;
+  {
+    std::lock_guard lock(impl_->mutex);
+    state = impl_->state;
+  }
+  return state && state->channel->alive();
+}
+
 // One input report, laid out as Windows delivers it: report id first (0 when the collection has
 // none, where hidraw leaves it out), zero-padded to InputReportByteLength. Reports that belong to
 // another top-level collection of the same interface are passed over, as Windows never shows

@@ -76,6 +76,9 @@ class HidDevice {
             bool shareReadOnly);
   void Close();
   bool IsOpen() const;
+  // Whether the interface opened is still there (not only something under its path); false
+  // while closed. Safe from any thread.
+  bool Alive() const;
 
   bool ReadReport(std::span<uint8_t> buffer, uint32_t* bytesTransferred, uint32_t timeoutMs);
   bool WriteReport(std::span<const uint8_t> buffer, uint32_t* bytesTransferred, uint32_t timeoutMs);

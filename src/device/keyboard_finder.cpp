@@ -32,6 +32,7 @@ std::optional<FoundKeyboard> ConnectKeyboardLink(bool* enumerationFailed) {
   link.CloseGate();
   std::lock_guard lock(link.deviceLock());
   link.device().Close();
+  link.ForgetOwedReplies();
   auto found = FindCommandInterface(link.device(), enumerationFailed);
   if (found) {
     SetKeyTableGeometry(GeometryOf(found->variant));
@@ -45,6 +46,7 @@ void DisconnectKeyboardLink() {
   link.CloseGate();
   std::lock_guard lock(link.deviceLock());
   link.device().Close();
+  link.ForgetOwedReplies();
 }
 
 }  // namespace keysmith::device

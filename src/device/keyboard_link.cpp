@@ -73,10 +73,22 @@ bool KeyboardLink::UseFrameLog(const char* path) {
   return log_.Open(path);
 }
 
-// A reply that arrives after its read gave up would otherwise be taken as the answer to the next
-// request, and every later exchange would read the reply of the one before it.
+// Before a request goes out, every reply still owed by an earlier request that gave up is read
+// and dropped: it may come a while after its read gave up, and would otherwise be taken as the
+// answer to this request (and every later exchange would read the reply of the one before it).
+// Reports already waiting that nobody owes (another process's replies) go as well.
 void KeyboardLink::DrainStaleReplies() {
+  using namespace std::chrono;
   FrameBytes stale{};
+  const auto give = lastRequestAt_ + milliseconds(kOwedReplyWaitMs);
+  while (owedReplies_ > 0 && IsGateOpen()) {
+    const auto left = ceil<milliseconds>(give - steady_clock::now()).count();
+    uint32_t got = 0;
+    if (left <= 0 || !device_.ReadReport(stale, &got, static_cast<uint32_t>(left))) break;
+    log_.Write(false, std::span<const uint8_t>(stale.data(), std::min<size_t>(got, kFrameSize)));
+    --owedReplies_;
+  }
+  owedReplies_ = 0;
   for (int i = 0; i < 64; ++i) {
     uint32_t got = 0;
     if (!device_.ReadReport(stale, &got, 0)) return;
@@ -88,7 +100,7 @@ DeviceResult KeyboardLink::Exchange(std::span<const uint8_t> request, std::span<
                                     size_t* bytesRead) {
   if (bytesRead) *bytesRead = 0;
   if (!IsGateOpen()) {
-    NoteTrouble();
+    NoteTrouble(LinkTrouble::gone);
     return DeviceResult::noReply;
   }
   const FrameBytes frame = ToFrame(request);
@@ -99,23 +111,27 @@ DeviceResult KeyboardLink::Exchange(std::span<const uint8_t> request, std::span<
   DrainStaleReplies();
   for (int attempt = 0; attempt < kExchangeAttempts; ++attempt) {
     // A gate closed meanwhile (the keyboard went away, or the program is ending) ends the retries.
-    if (attempt > 0 && !IsGateOpen()) {
-      NoteTrouble();
+    if (!IsGateOpen()) {
+      NoteTrouble(LinkTrouble::gone);
       return DeviceResult::noReply;
     }
     if (!device_.WriteReport(frame, nullptr, kWriteTimeoutMs)) {
-      NoteTrouble();
+      NoteTrouble(WhyNoReply());
       return DeviceResult::writeFailed;
     }
+    ++owedReplies_;
+    lastRequestAt_ = std::chrono::steady_clock::now();
     log_.Write(true, frame);
     FrameBytes in{};
     uint32_t got = 0;
     const bool read = device_.ReadReport(in, &got, kReadTimeoutMs);
-    if (read)
+    if (read) {
+      --owedReplies_;
       log_.Write(false, std::span<const uint8_t>(in.data(), std::min<size_t>(got, kFrameSize)));
+    }
     // A report too short to hold the whole reply would leave the status or the data to chance.
     if (!read || got < kFrameSize) {
-      NoteTrouble();
+      NoteTrouble(LinkTrouble::late);
       continue;
     }
     const size_t n = std::min(reply.size(), kFrameSize);
@@ -123,6 +139,8 @@ DeviceResult KeyboardLink::Exchange(std::span<const uint8_t> request, std::span<
     if (bytesRead) *bytesRead = n;
     return DeviceResult::ok;
   }
+  // Four reads gave up: say whether the keyboard is still there at all.
+  NoteTrouble(WhyNoReply());
   return DeviceResult::noReply;
 }
 
@@ -134,6 +152,19 @@ DeviceResult KeyboardLink::SendOnly(std::span<const uint8_t> bytes) {
   if (!device_.WriteReport(frame, nullptr, kWriteTimeoutMs)) return DeviceResult::noReply;
   log_.Write(true, frame);
   return DeviceResult::ok;
+}
+
+ExchangeWatch::ExchangeWatch() {
+  const KeyboardLink& link = KeyboardLink::Instance();
+  for (LinkTrouble kind : {LinkTrouble::late, LinkTrouble::refused, LinkTrouble::gone})
+    start_[static_cast<size_t>(kind) - 1] = link.troubleCount(kind);
+}
+
+LinkTrouble ExchangeWatch::Trouble() const {
+  const KeyboardLink& link = KeyboardLink::Instance();
+  for (LinkTrouble kind : {LinkTrouble::gone, LinkTrouble::refused, LinkTrouble::late})
+    if (link.troubleCount(kind) != start_[static_cast<size_t>(kind) - 1]) return kind;
+  return LinkTrouble::none;
 }
 
 DeviceResult Exchange(std::span<const uint8_t> request, std::span<uint8_t> reply,

@@ -3,7 +3,9 @@
 // interface's HidDevice and DeviceLock, and the transport (Exchange, SendOnly) every command
 // function goes through. Every report that crosses the link can be appended to a frame log.
 
+#include <array>
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -19,6 +21,17 @@ namespace keysmith::device {
 inline constexpr uint32_t kWriteTimeoutMs = 1000;
 inline constexpr uint32_t kReadTimeoutMs = 300;
 inline constexpr int kExchangeAttempts = 4;
+// How long a reply owed by a request that gave up is waited for before the next request goes
+// out. A reply later than this is taken as lost.
+inline constexpr uint32_t kOwedReplyWaitMs = 1000;
+
+// What went wrong in an exchange that did not go cleanly, for what the user is told.
+enum class LinkTrouble {
+  none,
+  late,     // no whole reply in time (or a write that did not complete in time)
+  refused,  // the keyboard answered with a refusal (status 0xFF or 0xFE)
+  gone,     // the keyboard was unplugged, or no keyboard is connected
+};
 
 // Size of the key-function tables of the connected keyboard. The connection monitor sets it each
 // time it opens the command interface; until then the first variant's values hold.
@@ -92,12 +105,24 @@ class KeyboardLink {
   // Writes one report and reads nothing: ok when written, noReply otherwise.
   DeviceResult SendOnly(std::span<const uint8_t> bytes);
 
-  // Counts the exchanges that did not go cleanly (see ExchangeWatch). Never goes down.
-  uint64_t troubleCount() const { return trouble_.load(std::memory_order_acquire); }
-  void NoteTrouble() { trouble_.fetch_add(1, std::memory_order_acq_rel); }
+  // Counts the exchanges that did not go cleanly (see ExchangeWatch), by what went wrong. Never
+  // goes down.
+  uint64_t troubleCount(LinkTrouble kind) const {
+    return kind == LinkTrouble::none ? 0 : trouble_[Index(kind)].load(std::memory_order_acquire);
+  }
+  void NoteTrouble(LinkTrouble kind) {
+    if (kind != LinkTrouble::none) trouble_[Index(kind)].fetch_add(1, std::memory_order_acq_rel);
+  }
+
+  // The command interface was opened or closed: no reply is owed by it any more. Called with
+  // DeviceLock held.
+  void ForgetOwedReplies() { owedReplies_ = 0; }
 
  private:
+  static size_t Index(LinkTrouble kind) { return static_cast<size_t>(kind) - 1; }
   void DrainStaleReplies();
+  // After a failed write or read: an interface that went away, or one that is slow.
+  LinkTrouble WhyNoReply() const { return device_.Alive() ? LinkTrouble::late : LinkTrouble::gone; }
 
   enum class Gate { closed, open, sealed };
   void Move(Gate from, Gate to) { gate_.compare_exchange_strong(from, to, std::memory_order_acq_rel); }
@@ -106,21 +131,31 @@ class KeyboardLink {
   HidDevice device_;
   std::recursive_mutex deviceLock_;
   FrameLog log_;
-  std::atomic<uint64_t> trouble_{0};
+  std::array<std::atomic<uint64_t>, 3> trouble_{};
+  // Requests written whose reply has not been read yet, and when the last one was written;
+  // guarded by DeviceLock. The keyboard answers in order and its replies carry nothing that ties
+  // them to a request, so the replies owed are read and dropped before the next request goes
+  // out.
+  unsigned owedReplies_ = 0;
+  std::chrono::steady_clock::time_point lastRequestAt_{};
 };
 
 // Says whether every exchange of the process since it was made went cleanly: each request
 // answered at its first attempt by a whole reply that accepted it. A reply that comes after its
-// read gave up is taken as the answer to a later request, and nothing known about the keyboard
+// read gave up is answered by the retry's reply being owed in turn, and one later than the link
+// waits for it would be taken as the answer to a later request: nothing known about the keyboard
 // lets a reply be matched to its request, so a read with trouble anywhere in it cannot be trusted
 // as a whole, and a write with trouble in it may not have landed.
 class ExchangeWatch {
  public:
-  ExchangeWatch() : start_(KeyboardLink::Instance().troubleCount()) {}
-  bool Clean() const { return KeyboardLink::Instance().troubleCount() == start_; }
+  ExchangeWatch();
+  bool Clean() const { return Trouble() == LinkTrouble::none; }
+  // The worst of what went wrong since the watch was made: an unplug before a refusal before a
+  // late reply (an unplug makes the exchanges after it late as well).
+  LinkTrouble Trouble() const;
 
  private:
-  uint64_t start_;
+  std::array<uint64_t, 3> start_{};
 };
 
 // The transport over the process-wide link.

@@ -9,20 +9,21 @@ KeyboardStatus QueryKeyboardStatus() {
   const auto found = ConnectKeyboardLink();
   if (!found) return status;
   status.keyboard = *found;
-  status.result = ReadDeviceState(status.block);
-  if (status.result == DeviceResult::ok) {
-    uint8_t header[16] = {};
-    if (ReadMacroImage(header) == DeviceResult::ok) {
-      const bool signed55AA = header[0] == 0xAA && header[1] == 0x55;
-      status.macroBytesInUse = signed55AA ? uint32_t(header[2] | (header[3] << 8)) : 0u;
-    }
+  const ExchangeWatch watch;
+  uint8_t header[16] = {};
+  const bool read = ReadDeviceState(status.block) == DeviceResult::ok &&
+                    ReadMacroImage(header) == DeviceResult::ok;
+  if (read) {
+    const bool signed55AA = header[0] == 0xAA && header[1] == 0x55;
+    status.macroBytesInUse = signed55AA ? uint32_t(header[2] | (header[3] << 8)) : 0u;
   }
   DisconnectKeyboardLink();
-  switch (status.result) {
-    case DeviceResult::ok: status.outcome = KeyboardStatus::Outcome::shown; break;
-    case DeviceResult::noReply:
-    case DeviceResult::writeFailed: status.outcome = KeyboardStatus::Outcome::noAnswer; break;
-    default: status.outcome = KeyboardStatus::Outcome::refused; break;
+  status.trouble = watch.Trouble();
+  if (read && status.trouble == LinkTrouble::none) {
+    status.outcome = KeyboardStatus::Outcome::shown;
+  } else {
+    status.outcome = KeyboardStatus::Outcome::failed;
+    if (status.trouble == LinkTrouble::none) status.trouble = LinkTrouble::late;
   }
   return status;
 }

@@ -71,6 +71,7 @@ void EmuCore::UnplugLocked() {
   present = false;
   ++generation;
   for (auto* c : channels) c->Wake();
+  plugged.Raise();
 }
 
 void EmuCore::PushInput(EmuInterface where, std::span<const uint8_t> report) {
@@ -109,6 +110,11 @@ platform::HidIdentity EmuChannel::identity() const {
 std::vector<uint8_t> EmuChannel::reportDescriptor() const {
   if (where_ == EmuInterface::keyboard) return {kKeyboardDescriptor.begin(), kKeyboardDescriptor.end()};
   return {kVendorInterfaceDescriptor.begin(), kVendorInterfaceDescriptor.end()};
+}
+
+bool EmuChannel::alive() const {
+  std::lock_guard lock(core_->mutex);
+  return AliveLocked();
 }
 
 void EmuChannel::Enqueue(std::span<const uint8_t> report, Clock::time_point readyAt) {
@@ -253,6 +259,10 @@ bool EmuBackend::present(std::string_view path) {
   for (auto which : {EmuInterface::keyboard, EmuInterface::consumer, EmuInterface::command})
     if (core_->PathOf(which) == path) return true;
   return false;
+}
+
+std::unique_ptr<platform::HidEventSource> EmuBackend::OpenEvents() {
+  return core_->plugged.Listen("emulated keyboard");
 }
 
 std::unique_ptr<platform::HidChannel> EmuBackend::open(std::string_view path, bool, bool, bool) {

@@ -40,6 +40,9 @@ struct EmuCore {
   int index = 0;
   bool present = true;
   uint64_t generation = 0;  // changes at each unplug; channels of an older one are dead
+  // Raised at each unplug and replug: the backend's events, which the connection monitor waits
+  // for as it waits for the kernel's for a real keyboard.
+  platform::ChangeSignal plugged;
 
   int dropNext = 0;
   std::array<bool, 256> dropCommand{};
@@ -80,6 +83,7 @@ class EmuChannel : public platform::HidChannel {
                           platform::AbortEvent& abort) override;
   platform::IoResult write(std::span<const uint8_t> report, int timeoutMs,
                            platform::AbortEvent& abort) override;
+  bool alive() const override;
 
   EmuInterface where() const { return where_; }
   // Caller holds the core's mutex.
@@ -114,6 +118,7 @@ class EmuBackend : public platform::HidBackend {
   std::unique_ptr<platform::HidChannel> open(std::string_view path, bool forRead, bool forWrite,
                                              bool shareReadOnly) override;
   bool present(std::string_view path) override;
+  std::unique_ptr<platform::HidEventSource> OpenEvents() override;
 
  private:
   std::shared_ptr<EmuCore> core_;

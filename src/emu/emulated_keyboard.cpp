@@ -110,6 +110,7 @@ void EmulatedKeyboard::Replug() {
   std::lock_guard lock(core_->mutex);
   core_->present = true;
   core_->firmware.LeaveBootMode();
+  core_->plugged.Raise();
 }
 
 bool EmulatedKeyboard::present() const {

@@ -26,12 +26,44 @@ std::string DescribeFileError(const fs::path& path, FileError error) {
   switch (error) {
     case FileError::kNone: return name;
     case FileError::kMissing: return name + " does not exist";
-    case FileError::kNotRegular: return name + " is not a regular file";
+    case FileError::kNotRegular: {
+      std::error_code ec;
+      return name + (fs::is_directory(path, ec) ? " is a folder" : " is not a regular file");
+    }
     case FileError::kCannotOpen: return "cannot open " + name;
     case FileError::kTooLarge: return name + " is too large";
     case FileError::kReadFailed: return "cannot read " + name;
   }
   return name;
+}
+
+std::string DescribeWriteFailure(const fs::path& path, int error) {
+  struct stat st {};
+  // Through a symbolic link: the file it names is what would have been replaced.
+  if (::stat(path.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) return "it is a folder";
+    if (!S_ISREG(st.st_mode)) return "it is not a regular file (a FIFO, socket or device)";
+    if (::access(path.c_str(), W_OK) != 0) return "it is not writable";
+  } else {
+    const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
+    struct stat f {};
+    if (::stat(folder.c_str(), &f) != 0) return "its folder does not exist";
+    if (!S_ISDIR(f.st_mode)) return "its folder is not a folder";
+    if (::access(folder.c_str(), W_OK | X_OK) != 0) return "its folder is not writable";
+  }
+  switch (error) {
+    case ENOSPC: return "the disk is full";
+    case EDQUOT: return "the disk quota is used up";
+    case EFBIG: return "the file would be larger than the system allows";
+    case EROFS: return "the file system is read-only";
+    case EACCES:
+    case EPERM: return "permission denied";
+    case EIO: return "the disk reported an input/output error";
+    default: break;
+  }
+  // What is left (a link of another user, a folder that went away meanwhile) has no errno of
+  // its own, and a stale one would name something that did not happen.
+  return "it could not be written";
 }
 
 RegularFile RegularFile::Open(const fs::path& path) {

@@ -22,8 +22,15 @@ enum class FileError {
   kReadFailed,   // an error while reading
 };
 
-// "PATH is not a regular file", "cannot read PATH: ..." and so on, for messages to the user.
+// "PATH is a folder", "PATH is not a regular file", "cannot read PATH: ..." and so on, for
+// messages to the user.
 std::string DescribeFileError(const std::filesystem::path& path, FileError error);
+
+// Why a write of `path` (ReplaceFileContents and the writers built on it) failed, for messages to
+// the user: what stands at the path ("it is a folder", "it is not a regular file (a FIFO, socket
+// or device)", "it is not writable", "its folder ..."), else the write's own `error` (an errno:
+// "the disk is full", ...). The path is looked at afresh, so call it right after the failure.
+std::string DescribeWriteFailure(const std::filesystem::path& path, int error);
 
 // An open regular file, for reading. Opening never blocks: the file is opened without waiting
 // (a FIFO would otherwise wait for a writer, a device for its driver) and anything that is not a

@@ -13,6 +13,7 @@ struct Registry {
   std::mutex mutex;
   std::vector<std::shared_ptr<HidBackend>> backends;
   bool initialised = false;
+  ChangeSignal changed;
 };
 
 // Registers the hidraw backend the first time the registry is touched, so that it lists first and
@@ -38,13 +39,15 @@ void RegisterHidBackend(std::shared_ptr<HidBackend> backend) {
   InitialiseLocked(r);
   if (std::find(r.backends.begin(), r.backends.end(), backend) == r.backends.end())
     r.backends.push_back(std::move(backend));
+  r.changed.Raise();
 }
 
 void UnregisterHidBackend(const HidBackend* backend) {
   Registry& r = TheRegistry();
   std::lock_guard lock(r.mutex);
   InitialiseLocked(r);
-  std::erase_if(r.backends, [backend](const auto& b) { return b.get() == backend; });
+  if (std::erase_if(r.backends, [backend](const auto& b) { return b.get() == backend; }) != 0)
+    r.changed.Raise();
 }
 
 std::vector<std::shared_ptr<HidBackend>> HidBackends() {
@@ -52,6 +55,10 @@ std::vector<std::shared_ptr<HidBackend>> HidBackends() {
   std::lock_guard lock(r.mutex);
   InitialiseLocked(r);
   return r.backends;
+}
+
+std::unique_ptr<HidEventSource> ListenToHidBackendChanges() {
+  return TheRegistry().changed.Listen("backends");
 }
 
 }  // namespace keysmith::platform

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/abort_event.h"
+#include "platform/hid_events.h"
 
 namespace keysmith::platform {
 
@@ -41,6 +42,10 @@ class HidChannel {
   virtual std::vector<uint8_t> reportDescriptor() const = 0;
   virtual IoResult read(std::span<uint8_t> buffer, int timeoutMs, AbortEvent& abort) = 0;
   virtual IoResult write(std::span<const uint8_t> report, int timeoutMs, AbortEvent& abort) = 0;
+  // Whether this very interface is still there. A path can vanish and come back between two
+  // looks (a fast unplug and replug), and the node found under it then is another interface:
+  // one opened before stays dead, and only the channel itself can tell.
+  virtual bool alive() const { return true; }
 };
 
 class HidBackend {
@@ -56,6 +61,9 @@ class HidBackend {
   // The connection monitor asks this ten times a second, so a backend that can answer without
   // making a channel should.
   virtual bool present(std::string_view path) { return open(path, false, false, false) != nullptr; }
+  // What tells when its interfaces come or go; null when nothing does, and whoever follows them
+  // has to look now and then. Each call makes a source of its own.
+  virtual std::unique_ptr<HidEventSource> OpenEvents() { return nullptr; }
 };
 
 // Process-wide list of backends. The hidraw backend is registered on first use unless
@@ -64,5 +72,7 @@ class HidBackend {
 void RegisterHidBackend(std::shared_ptr<HidBackend> backend);
 void UnregisterHidBackend(const HidBackend* backend);
 std::vector<std::shared_ptr<HidBackend>> HidBackends();
+// Readable each time a backend is registered or taken away.
+std::unique_ptr<HidEventSource> ListenToHidBackendChanges();
 
 }  // namespace keysmith::platform

@@ -123,6 +123,18 @@ class HidrawChannel final : public HidChannel {
                     [&] { return ::write(fd_, report.data(), report.size()); }, report.size());
   }
 
+  // hidraw marks the node of a device that went away with POLLHUP; a look without waiting
+  // reads nothing, so it is safe beside a read on another thread. A presence-only channel
+  // has no node open and leaves the question to the path.
+  bool alive() const override {
+    if (fd_ < 0) return true;
+    pollfd fd{fd_, POLLIN, 0};
+    int r;
+    while ((r = ::poll(&fd, 1, 0)) < 0 && errno == EINTR) {
+    }
+    return r >= 0 && (fd.revents & (POLLERR | POLLHUP | POLLNVAL)) == 0;
+  }
+
  private:
   // Waits until the node is ready for `events`, then makes the call. `wantBytes` nonzero: the call
   // must move exactly that many bytes.
@@ -224,8 +236,12 @@ std::optional<HidIdentity> IdentityFromUevent(std::string_view uevent) {
   return std::nullopt;
 }
 
-HidrawBackend::HidrawBackend(std::string sysClassDir, std::string devDir)
-    : sysClassDir_(std::move(sysClassDir)), devDir_(std::move(devDir)) {}
+HidrawBackend::HidrawBackend(std::string sysClassDir, std::string devDir, EventOpener openEvents)
+    : sysClassDir_(std::move(sysClassDir)), devDir_(std::move(devDir)), openEvents_(std::move(openEvents)) {}
+
+std::unique_ptr<HidEventSource> HidrawBackend::OpenEvents() {
+  return openEvents_ ? openEvents_() : OpenKernelHidrawEvents(devDir_);
+}
 
 void HidrawBackend::listPaths(std::vector<std::string>& out) {
   DIR* dir = ::opendir(sysClassDir_.c_str());

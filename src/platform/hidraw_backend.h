@@ -12,6 +12,8 @@
 // itself from the number, so a path from elsewhere can never make it open any other file.
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,8 +37,11 @@ std::optional<HidIdentity> IdentityFromUevent(std::string_view uevent);
 
 class HidrawBackend : public HidBackend {
  public:
-  // The directories are parameters so that tests can lay out a fake sysfs and /dev.
-  explicit HidrawBackend(std::string sysClassDir = "/sys/class/hidraw", std::string devDir = "/dev");
+  using EventOpener = std::function<std::unique_ptr<HidEventSource>()>;
+  // The directories are parameters so that tests can lay out a fake sysfs and /dev, and the
+  // events so that they can stand in for udev's.
+  explicit HidrawBackend(std::string sysClassDir = "/sys/class/hidraw", std::string devDir = "/dev",
+                         EventOpener openEvents = {});
 
   void listPaths(std::vector<std::string>& out) override;
   bool claims(std::string_view path) const override;
@@ -45,10 +50,13 @@ class HidrawBackend : public HidBackend {
   // shareReadOnly has no counterpart on Linux and is ignored.
   std::unique_ptr<HidChannel> open(std::string_view path, bool forRead, bool forWrite,
                                    bool shareReadOnly) override;
+  // udev's events, or inotify's on the /dev folder where udev does not run.
+  std::unique_ptr<HidEventSource> OpenEvents() override;
 
  private:
   std::string sysClassDir_;
   std::string devDir_;
+  EventOpener openEvents_;
 };
 
 }  // namespace keysmith::platform

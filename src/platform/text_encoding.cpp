@@ -129,6 +129,22 @@ bool IsValidUtf8(std::string_view bytes) {
   return true;
 }
 
+NameFault FindNameFault(std::string_view utf8) {
+  if (!IsValidUtf8(utf8)) return NameFault::notUtf8;
+  if (HasControlCharacter(utf8)) return NameFault::controlCharacter;
+  bool onlySpaces = true;
+  for (std::size_t i = 0; i < utf8.size();) {
+    const char32_t c = DecodeOne(utf8, i);
+    if ((c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069))
+      return NameFault::directionControl;
+    // The space separators of Unicode (category Zs).
+    const bool space = c == 0x20 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) ||
+                       c == 0x202F || c == 0x205F || c == 0x3000;
+    onlySpaces = onlySpaces && space;
+  }
+  return onlySpaces && !utf8.empty() ? NameFault::onlySpaces : NameFault::none;
+}
+
 std::string Windows1252ToUtf8(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size());

@@ -31,6 +31,14 @@ bool IsControlCharacter(char32_t c);
 // True when the bytes are well-formed UTF-8 (no surrogates, no overlong forms).
 bool IsValidUtf8(std::string_view bytes);
 
+// What makes a name given by the user (a macro or colour slot name) unfit to be stored, checked
+// in this order: bytes that are not UTF-8 (they would be stored as U+FFFD, not as typed), a
+// control character, a bidirectional embedding, override or isolate (U+202A to U+202E, U+2066 to
+// U+2069: they make the name, and whatever is shown after it, read in another order than it is
+// stored), a name of nothing but spaces (it looks like no name at all). Lengths are the caller's.
+enum class NameFault { none, notUtf8, controlCharacter, directionControl, onlySpaces };
+NameFault FindNameFault(std::string_view utf8);
+
 // Windows-1252, the ANSI code page of Western European Windows, in which files saved without a
 // byte-order mark on such a system are written. The five bytes 1252 leaves undefined read as the
 // C1 control of the same number, as Windows reads them; a character 1252 cannot hold is written

@@ -1,6 +1,7 @@
 #include "storage/user_data_files.h"
 
 #include <array>
+#include <cerrno>
 #include <system_error>
 
 #include "model/key_button_table.h"
@@ -57,7 +58,10 @@ int UserDataFiles::ReadPanelSwitch() const {
 }
 
 bool UserDataFiles::Note(bool written, const std::filesystem::path& file) {
-  if (!written && failedWrite_.empty()) failedWrite_ = file;
+  if (!written && failedWrite_.empty()) {
+    failedWrite_ = file;
+    failedWriteReason_ = platform::DescribeWriteFailure(file, errno);
+  }
   return written;
 }
 

@@ -97,6 +97,8 @@ class UserDataFiles {
   // The first file a Write* call of this object could not write (the window's handlers go on
   // after a failed write, a command line must still report it); empty when every write worked.
   const std::filesystem::path& FirstFailedWrite() const { return failedWrite_; }
+  // Why that write failed, as platform::DescribeWriteFailure says it (taken when it failed).
+  const std::string& FirstFailedWriteReason() const { return failedWriteReason_; }
 
  private:
   bool Note(bool written, const std::filesystem::path& file);
@@ -104,6 +106,7 @@ class UserDataFiles {
   platform::UserPaths user_;
   std::filesystem::path template_;
   std::filesystem::path failedWrite_;
+  std::string failedWriteReason_;
 };
 
 // The colour values as the files write them: "%d,%d,%d" of the colour's bytes 0, 1, 2.

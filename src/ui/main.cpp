@@ -21,6 +21,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -95,10 +96,13 @@ class Simulation {
       faults_ = *faults;
     }
     if (!stateFile_ || keyboard_->ShareState(*stateFile_, &error)) return true;
-    std::fprintf(stderr,
-                 "keysmith: cannot use the emulated keyboard's state file: %s (remove the file to "
-                 "start with a fresh keyboard)\n",
-                 error.c_str());
+    // Only a file whose content was refused is worth removing; a folder is a wrong path.
+    std::error_code ec;
+    const bool file = std::filesystem::is_regular_file(*stateFile_, ec);
+    std::fprintf(stderr, "keysmith: cannot use the emulated keyboard's state file: %s (%s)\n",
+                 error.c_str(),
+                 file ? "remove the file to start with a fresh keyboard"
+                      : "give the path of a file; it is made when missing");
     return false;
   }
   void Register() {

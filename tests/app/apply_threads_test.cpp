@@ -297,16 +297,20 @@ TEST(ApplyUnplug, AtEveryFramePositionTheProgramRecovers) {
     handler.Apply();
     // Up to the closing End frame, an unplug leaves an apply that did not land.
     EXPECT_TRUE(handler.PendingChanges()) << "result " << handler.lastResult().result;
-    // No lock is left held: another thread can take each of them.
-    bool free = false;
-    std::thread probe([&] {
-      std::unique_lock e(state.configuration.EditLock(), std::try_to_lock);
-      std::unique_lock a(state.configuration.ActiveLock(), std::try_to_lock);
-      std::unique_lock d(device::KeyboardLink::Instance().deviceLock(), std::try_to_lock);
-      free = e.owns_lock() && a.owns_lock() && d.owns_lock();
-    });
-    probe.join();
-    EXPECT_TRUE(free);
+    // No lock is left held: another thread can take each of them. The monitor's scans hold
+    // DeviceLock for a moment each, so a busy lock is tried again; one left held never frees.
+    const auto allFree = [&] {
+      bool free = false;
+      std::thread probe([&] {
+        std::unique_lock e(state.configuration.EditLock(), std::try_to_lock);
+        std::unique_lock a(state.configuration.ActiveLock(), std::try_to_lock);
+        std::unique_lock d(device::KeyboardLink::Instance().deviceLock(), std::try_to_lock);
+        free = e.owns_lock() && a.owns_lock() && d.owns_lock();
+      });
+      probe.join();
+      return free;
+    };
+    EXPECT_TRUE(test::Eventually(allFree));
     ASSERT_TRUE(test::Eventually([&] { return state.reportedConnection.load() == 0; }));
     kb.UnplugAtFrame(0);
     window.Clear();

@@ -66,3 +66,12 @@ TEST(Devices, MarksTheEmulatedKeyboardsCommandAndNotificationInterfaces) {
   EXPECT_EQ(none.exitCode, 0);
   EXPECT_EQ(none.out, "[]\n");
 }
+
+// The first line says how the desktop program hears of plugs and unplugs.
+TEST(Devices, SaysWhatTellsOfPlugsAndUnplugs) {
+  const CtlRun r = Keysmithctl("--simulate devices");
+  ASSERT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.out.substr(0, r.out.find('\n')), "Plug and unplug heard through: emulated keyboard");
+  const CtlRun none = Keysmithctl("devices");
+  EXPECT_EQ(none.out, "Plug and unplug heard through: nothing (no HID backend)\nNo HID interfaces found.\n");
+}

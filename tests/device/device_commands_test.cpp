@@ -280,6 +280,60 @@ TEST(DeviceCommands, LateReplyIsNotTakenForTheNextRequest) {
   });
 }
 
+// A keyboard whose every reply comes after the read gave up: the retry's reply is still owed when
+// the next request goes out, and must not become its answer.
+TEST(DeviceCommands, AReplyStillOwedIsNotTakenForTheNextRequest) {
+  EmulatedLink link;
+  const auto table = Pattern(378, 9);
+  link.keyboard().WithFirmware([&](emu::Firmware& fw) {
+    std::copy(table.begin(), table.end(), fw.keyTable(1).begin());
+  });
+  link.keyboard().SetLatency(std::chrono::milliseconds(320));
+  DeviceStateBlock block;
+  const ExchangeWatch watch;
+  ASSERT_EQ(ReadDeviceState(block), DeviceResult::ok);  // attempt 1's reply answers attempt 2
+  EXPECT_EQ(block.macroCapacityBytes(), 4096u);
+  std::vector<uint8_t> chunk(56);
+  ASSERT_EQ(ReadKeyTable(1, chunk), DeviceResult::ok);
+  EXPECT_TRUE(std::equal(chunk.begin(), chunk.end(), table.begin()));
+  EXPECT_EQ(watch.Trouble(), LinkTrouble::late);
+  link.keyboard().SetLatency(std::chrono::milliseconds(0));
+  // A reply lost for good is waited for only a while; the requests after it are answered right.
+  link.keyboard().DropNextReplies(1);
+  ASSERT_EQ(ReadDeviceState(block), DeviceResult::ok);
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_EQ(ReadKeyTable(1, chunk), DeviceResult::ok);
+    EXPECT_TRUE(std::equal(chunk.begin(), chunk.end(), table.begin())) << i;
+  }
+}
+
+// What went wrong is told apart: a refusal, an unplug, a keyboard that does not answer.
+TEST(DeviceCommands, TheWatchSaysWhatWentWrong) {
+  const struct {
+    const char* name;
+    std::function<void(emu::EmulatedKeyboard&)> fault;
+    LinkTrouble trouble;
+  } cases[] = {
+      {"nothing", [](emu::EmulatedKeyboard&) {}, LinkTrouble::none},
+      {"refused FF", [](emu::EmulatedKeyboard& kb) { kb.RefuseNext(1, 0xFF); }, LinkTrouble::refused},
+      {"refused FE", [](emu::EmulatedKeyboard& kb) { kb.RefuseNext(1, 0xFE); }, LinkTrouble::refused},
+      {"unplugged", [](emu::EmulatedKeyboard& kb) { kb.UnplugAtFrame(kb.framesReceived() + 1); },
+       LinkTrouble::gone},
+      {"one reply lost", [](emu::EmulatedKeyboard& kb) { kb.DropNextReplies(1); }, LinkTrouble::late},
+      {"no reply at all", [](emu::EmulatedKeyboard& kb) { kb.DropNextReplies(4); }, LinkTrouble::late},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EmulatedLink link;
+    c.fault(link.keyboard());
+    const ExchangeWatch watch;
+    DeviceStateBlock block;
+    ReadDeviceState(block);
+    EXPECT_EQ(watch.Trouble(), c.trouble);
+    EXPECT_EQ(watch.Clean(), c.trouble == LinkTrouble::none);
+  }
+}
+
 }  // namespace
 }  // namespace keysmith::device
 

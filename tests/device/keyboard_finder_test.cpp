@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
+
 #include "device/device_commands.h"
 #include "device/keyboard_link.h"
 #include "device/keyboard_status.h"
@@ -99,15 +102,30 @@ TEST(KeyboardStatusQuery, Outcomes) {
   EXPECT_EQ(status.block.macroCapacityBytes(), 1280u);
   EXPECT_FALSE(KeyboardLink::Instance().IsGateOpen());
 
-  kb.RefuseNext(1, 0xFF);
-  status = QueryKeyboardStatus();
-  EXPECT_EQ(status.outcome, Outcome::refused);
-  EXPECT_EQ(status.result, DeviceResult::deviceStatusFF);
+  EXPECT_EQ(status.macroBytesInUse, 16u);
 
-  kb.DropNextReplies(4);
-  status = QueryKeyboardStatus();
-  EXPECT_EQ(status.outcome, Outcome::noAnswer);
-  EXPECT_EQ(status.keyboard.path, kb.path(emu::EmuInterface::command));
+  // Either read (the state, then the macro image's header) failing in any way shows nothing.
+  const struct {
+    const char* name;
+    std::function<void()> fault;
+    LinkTrouble trouble;
+  } cases[] = {
+      {"state refused", [&] { kb.RefuseNext(1, 0xFF); }, LinkTrouble::refused},
+      {"no answer", [&] { kb.DropNextReplies(4); }, LinkTrouble::late},
+      {"header refused", [&] { kb.RefuseCommand(CommandCode::readMacroImage, 0xFE); }, LinkTrouble::refused},
+      {"unplugged before the header", [&] { kb.UnplugAtFrame(kb.framesReceived() + 2); }, LinkTrouble::gone},
+      {"late replies", [&] { kb.SetLatency(std::chrono::milliseconds(320)); }, LinkTrouble::late},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.fault();
+    status = QueryKeyboardStatus();
+    EXPECT_EQ(status.outcome, Outcome::failed);
+    EXPECT_EQ(status.trouble, c.trouble);
+    EXPECT_EQ(status.keyboard.path, kb.path(emu::EmuInterface::command));
+    kb.ClearFaults();
+    kb.Replug();
+  }
   kb.Unregister();
 }
 

@@ -1,5 +1,9 @@
 #include "app/link/connection_monitor.h"
 
+#include <poll.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <optional>
 #include <vector>
 
@@ -21,10 +25,8 @@ ConnectionMonitor::~ConnectionMonitor() { Stop(); }
 
 void ConnectionMonitor::Start() {
   if (thread_.joinable()) return;
-  {
-    std::lock_guard lock(stopMutex_);
-    stopping_ = false;
-  }
+  stopping_ = false;
+  stopSignal_.Consume();
   running_ = true;
   thread_ = std::thread([this] {
     Run();
@@ -33,11 +35,8 @@ void ConnectionMonitor::Start() {
 }
 
 void ConnectionMonitor::RequestStop() {
-  {
-    std::lock_guard lock(stopMutex_);
-    stopping_ = true;
-  }
-  stopSignal_.notify_all();
+  stopping_ = true;
+  stopSignal_.Signal();  // stays signalled until the next Start, so every later wait ends too
 }
 
 void ConnectionMonitor::Stop() {
@@ -48,13 +47,87 @@ void ConnectionMonitor::Stop() {
 }
 
 bool ConnectionMonitor::Wait(std::chrono::milliseconds period) {
-  std::unique_lock lock(stopMutex_);
-  return !stopSignal_.wait_for(lock, period, [this] { return stopping_; });
+  const auto end = std::chrono::steady_clock::now() + period;
+  while (!stopping_) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return true;
+    pollfd stop{stopSignal_.fd(), POLLIN, 0};
+    ::poll(&stop, 1, static_cast<int>(left.count()));
+  }
+  return false;
+}
+
+void ConnectionMonitor::OpenEventSources() {
+  if (!backendChanges_) backendChanges_ = platform::ListenToHidBackendChanges();
+  eventSources_.clear();
+  pollingNeeded_ = false;
+  for (const auto& backend : platform::HidBackends()) {
+    if (auto source = backend->OpenEvents()) eventSources_.push_back(std::move(source));
+    else pollingNeeded_ = true;
+  }
+}
+
+bool ConnectionMonitor::WaitForChange(std::chrono::milliseconds period) {
+  const auto end = std::chrono::steady_clock::now() + period;
+  for (;;) {
+    if (stopping_) return false;
+    std::vector<pollfd> fds = {{stopSignal_.fd(), POLLIN, 0}, {backendChanges_->fd(), POLLIN, 0}};
+    for (const auto& source : eventSources_) fds.push_back({source->fd(), POLLIN, 0});
+    int timeout = -1;
+    if (pollingNeeded_) {
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+      timeout = static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
+    }
+    const int ready = ::poll(fds.data(), fds.size(), timeout);
+    if (stopping_) return false;
+    if (ready == 0) return true;  // time for a look at the backends without events
+    if (ready < 0) {
+      if (errno == EINTR) continue;
+      // Nothing can be waited for: look now and then instead.
+      pollingNeeded_ = true;
+      return Wait(timing_.presencePeriod);
+    }
+    bool changed = false;
+    for (size_t i = eventSources_.size(); i-- > 0;) {
+      const short got = fds[i + 2].revents;
+      if ((got & POLLIN) != 0 && eventSources_[i]->Take()) changed = true;
+      if ((got & (POLLERR | POLLHUP | POLLNVAL)) != 0 && (got & POLLIN) == 0) {
+        // A source that broke would wake us for ever: its backend is looked at now and then
+        // instead.
+        eventSources_.erase(eventSources_.begin() + static_cast<std::ptrdiff_t>(i));
+        pollingNeeded_ = true;
+        changed = true;
+      }
+    }
+    if (fds[1].revents != 0) {
+      // A backend came or went: its events are heard from now on, and it is looked at now.
+      backendChanges_->Take();
+      OpenEventSources();
+      changed = true;
+    }
+    if (changed) return true;
+  }
+}
+
+std::vector<std::string> ConnectionMonitor::EventSourcesInUse() {
+  std::vector<std::string> kinds;
+  for (const auto& backend : platform::HidBackends()) {
+    const auto source = backend->OpenEvents();
+    std::string kind = source ? std::string(source->kind()) : "polling";
+    if (std::find(kinds.begin(), kinds.end(), kind) == kinds.end()) kinds.push_back(std::move(kind));
+  }
+  return kinds;
 }
 
 bool ConnectionMonitor::PresenceTest(const std::string& path) const {
   // A bare open without read or write access, closed at once (or the backend's cheaper answer
-  // to the same question): ten times a second, and it fails as soon as the interface is gone.
+  // to the same question): at each event of the backends (or ten times a second for a backend
+  // without events), and it fails as soon as the interface is gone.
+  // The path alone is not enough: a keyboard unplugged and plugged in again between two tests
+  // (or while the reads on connecting ran) is back under the same path, while the interface
+  // the link holds stayed dead; the gate would then stay open on it and the reconnection never
+  // be seen. So the interface held must still be alive as well.
+  if (!KeyboardLink::Instance().device().Alive()) return false;
   for (const auto& backend : platform::HidBackends())
     if (backend->claims(path)) return backend->present(path);
   return false;
@@ -67,6 +140,7 @@ bool ConnectionMonitor::Probe() {
   {
     std::lock_guard lock(link.deviceLock());
     found = device::FindCommandInterface(link.device(), &enumerationFailed);
+    link.ForgetOwedReplies();
   }
   if (enumerationFailed) return false;
   if (found) {
@@ -97,6 +171,8 @@ void ConnectionMonitor::Run() {
   KeyboardLink& link = KeyboardLink::Instance();
   if (state_.autoOpen && !Wait(timing_.autoOpenDelay)) return;
   bool firstScanReported = false;
+  // Listening before the first look: a keyboard that comes meanwhile is heard of.
+  OpenEventSources();
   if (!Probe()) return;
   for (;;) {
     if (link.IsGateOpen()) {
@@ -104,6 +180,9 @@ void ConnectionMonitor::Run() {
         link.CloseGate();
         // The interface stays open; the next successful open replaces it.
         ConnectionChanged(0);
+        // Looked for again at once: when it came back already (a fast unplug and replug), the
+        // event that said so was taken with the one of its going.
+        continue;
       }
     } else {
       if (ScanAndOpen() == ScanResult::enumerationFailed) return;
@@ -113,7 +192,7 @@ void ConnectionMonitor::Run() {
         if (!link.IsGateOpen()) state_.autoOpen = true;
       }
     }
-    if (!Wait(link.IsGateOpen() ? timing_.presencePeriod : timing_.scanPeriod)) return;
+    if (!WaitForChange(link.IsGateOpen() ? timing_.presencePeriod : timing_.scanPeriod)) return;
   }
 }
 

@@ -1,7 +1,11 @@
 #pragma once
 // ConnectionMonitor: the thread that finds the keyboard's command interface, opens it into the
-// process-wide KeyboardLink, opens the gate and sets the key-table geometry, then checks ten times
-// a second that the interface is still there. Every change of the connection state goes through
+// process-wide KeyboardLink, opens the gate and sets the key-table geometry, then checks that the
+// interface is still there. It looks when the HID backends say that interfaces came or went (udev
+// or inotify for hidraw nodes, the emulated keyboard's plug and unplug) and sleeps otherwise;
+// only a backend that cannot tell is looked at now and then, as the original does for every
+// interface (ten times a second while connected, once a second while not). Every change of the
+// connection state goes through
 // ConnectionChanged, which reads the keyboard's default key table and macro capacity, updates the
 // tray icon and tells the main window (MSG_PROF / MSG_LOST, waited for).
 //
@@ -13,10 +17,13 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
+#include <memory>
 #include <string>
 #include <thread>
+#include <vector>
+
+#include "platform/abort_event.h"
+#include "platform/hid_events.h"
 
 namespace keysmith::app {
 
@@ -25,6 +32,7 @@ class AppState;
 class ConnectionMonitor {
  public:
   struct Timing {
+    // Only for backends without events:
     std::chrono::milliseconds presencePeriod{100};  // presence test while connected
     std::chrono::milliseconds scanPeriod{1000};     // enumeration while not connected
     std::chrono::milliseconds autoOpenDelay{10};    // start-up wait when /Start was given
@@ -58,6 +66,10 @@ class ConnectionMonitor {
   // state 1: connected, 0: gone. Only ever called on the monitor's thread (or by ConnectNow).
   void ConnectionChanged(int state);
 
+  // What tells the registered backends' comings and goings, as `keysmithctl devices` shows it:
+  // the kinds of event sources, plus "polling" when a backend has none.
+  static std::vector<std::string> EventSourcesInUse();
+
  private:
   enum class ScanResult { connected, notFound, enumerationFailed };
   void Run();
@@ -65,15 +77,23 @@ class ConnectionMonitor {
   bool PresenceTest(const std::string& path) const;
   // Waits for `period` or until Stop(); false when stopping.
   bool Wait(std::chrono::milliseconds period);
+  // The backends' event sources, made again when a backend comes or goes.
+  void OpenEventSources();
+  // Waits until a backend says that interfaces came or went (or, when one cannot say, for
+  // `period`); false when stopping.
+  bool WaitForChange(std::chrono::milliseconds period);
 
   AppState& state_;
   Timing timing_;
   std::thread thread_;
   std::atomic<bool> running_{false};
-  std::mutex stopMutex_;
-  std::condition_variable stopSignal_;
-  bool stopping_ = false;
+  std::atomic<bool> stopping_{false};
+  platform::AbortEvent stopSignal_;
   std::string connectedPath_;  // monitor thread only
+  // Monitor thread only.
+  std::unique_ptr<platform::HidEventSource> backendChanges_;
+  std::vector<std::unique_ptr<platform::HidEventSource>> eventSources_;
+  bool pollingNeeded_ = false;
 };
 
 }  // namespace keysmith::app
