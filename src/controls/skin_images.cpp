@@ -1,12 +1,34 @@
 #include "controls/skin_images.h"
 
+#include <QGuiApplication>
 #include <QImageReader>
 #include <algorithm>
 #include <utility>
 
 namespace keysmith::controls {
 
-SkinImageCache::SkinImageCache(std::filesystem::path baseFolder) : base_(std::move(baseFolder)) {}
+SkinImageCache::SkinImageCache(std::filesystem::path baseFolder, int scale)
+    : base_(std::move(baseFolder)), scale_(scale > 1 ? 2 : 1) {}
+
+int SkinImageCache::ScaleForScreens() {
+  // Scale 1.5 shows the twice-sized pictures too: halving them down is sharper than blowing the
+  // small ones up.
+  return qGuiApp != nullptr && qGuiApp->devicePixelRatio() > 1.0 ? 2 : 1;
+}
+
+QImage SkinImageCache::Read(const std::filesystem::path& path) const {
+  if (scale_ > 1) {
+    // A skin of someone else's making may come without the twins: the plain picture then.
+    std::filesystem::path twin = path;
+    twin.replace_filename(path.stem().string() + "@2x" + path.extension().string());
+    QImage image = QImageReader(QString::fromStdString(twin.string())).read();
+    if (!image.isNull()) {
+      image.setDevicePixelRatio(scale_);
+      return image;
+    }
+  }
+  return QImageReader(QString::fromStdString(path.string())).read();
+}
 
 std::filesystem::path SkinImageCache::Resolve(std::string_view name) const {
   std::string relative(name);
@@ -19,8 +41,7 @@ std::filesystem::path SkinImageCache::Resolve(std::string_view name) const {
 QImage SkinImageCache::Image(std::string_view name) {
   const std::string key = Resolve(name).string();
   if (auto it = images_.find(key); it != images_.end()) return it->second;
-  QImageReader reader(QString::fromStdString(key));
-  QImage image = reader.read();
+  QImage image = Read(key);
   if (!image.isNull()) {
     ++decoded_;
     // The layouts the raster painter copies fastest, so cutting and painting never convert.
