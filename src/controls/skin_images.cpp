@@ -19,9 +19,7 @@ int SkinImageCache::ScaleForScreens() {
 QImage SkinImageCache::Read(const std::filesystem::path& path) const {
   if (scale_ > 1) {
     // A skin of someone else's making may come without the twins: the plain picture then.
-    std::filesystem::path twin = path;
-    twin.replace_filename(path.stem().string() + "@2x" + path.extension().string());
-    QImage image = QImageReader(QString::fromStdString(twin.string())).read();
+    QImage image = QImageReader(QString::fromStdString(TwiceSizedName(path).string())).read();
     if (!image.isNull()) {
       image.setDevicePixelRatio(scale_);
       return image;
@@ -65,6 +63,12 @@ StateImages SkinImageCache::States(std::string_view normal, std::string_view hov
                                    std::string_view checked) {
   return StateImages{Image(normal), Image(hover), Image(pressed), Image(disabled),
                      Image(checked)};
+}
+
+std::filesystem::path TwiceSizedName(const std::filesystem::path& picture) {
+  std::filesystem::path twin = picture;
+  twin.replace_filename(picture.stem().string() + "@2x" + picture.extension().string());
+  return twin;
 }
 
 QColor ToQColor(model::Colour colour) {

@@ -65,6 +65,10 @@ class SkinImageCache {
   int decoded_ = 0;
 };
 
+// The twice-sized twin of a skin picture, for screens scaled above 1: "main_normal.jpg" ->
+// "main_normal@2x.jpg", next to it.
+std::filesystem::path TwiceSizedName(const std::filesystem::path& picture);
+
 // Colours of the window logic (red in the low byte) as Qt colours and back.
 QColor ToQColor(model::Colour colour);
 model::Colour FromQColor(const QColor& colour);
