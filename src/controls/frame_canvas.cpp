@@ -49,7 +49,9 @@ void FrameCanvas::Update(std::span<CPngButton* const> buttons) {
 }
 
 void FrameCanvas::DrawOutline(const QRect& rect, QRgb colour) {
-  if (rect.width() < 4 || rect.height() < 4) {
+  // A twice-sized background (a screen scaled above 1) takes the outline through the painter,
+  // which draws the layout's rectangle at the canvas's device pixel ratio.
+  if (rect.width() < 4 || rect.height() < 4 || canvas_.devicePixelRatio() != 1.0) {
     QPainter painter(&canvas_);
     CPngButton::DrawFrame(painter, rect, QColor::fromRgb(colour));
     return;
@@ -84,7 +86,8 @@ void FrameCanvas::DrawOutline(const QRect& rect, QRgb colour) {
 }
 
 void FrameCanvas::Restore(const QRect& rect) {
-  const QRect part = rect & canvas_.rect();
+  const int scale = qRound(canvas_.devicePixelRatio());
+  const QRect part = QRect(rect.topLeft() * scale, rect.size() * scale) & canvas_.rect();
   uchar* const bits = canvas_.bits();
   const qsizetype stride = canvas_.bytesPerLine();
   for (int y = part.top(); y <= part.bottom(); ++y) {

@@ -20,7 +20,8 @@ class CPngButton;
 
 class FrameCanvas {
  public:
-  // The window's background (painted at the window's origin); forgets every frame.
+  // The window's background (painted at the window's origin, at its device pixel ratio);
+  // forgets every frame.
   void SetBackground(const QImage& background);
   // Writes the frames of `buttons` as they are now: a frame that is on, left to the parent
   // and on a button that is not hidden is drawn; one that went away gives its pixels back to

@@ -180,8 +180,11 @@ void CPngButton::DropPictures() {
 
 const QPixmap& CPngButton::CutPicture(std::size_t slot) const {
   if (!cut_[slot]) {
-    const QRect cut(origin_.x() - 1, origin_.y() - 1, width(), height());
     const QImage& source = sources_[slot];
+    // The place is in the window's layout; a twice-sized picture has twice the pixels there.
+    const int scale = qRound(source.devicePixelRatio());
+    const QRect cut((origin_.x() - 1) * scale, (origin_.y() - 1) * scale, width() * scale,
+                    height() * scale);
     pictures_[slot] =
         source.isNull() || cut.isEmpty() ? QPixmap() : QPixmap::fromImage(source.copy(cut));
     cut_[slot] = true;

@@ -1,12 +1,32 @@
 #include "controls/skin_images.h"
 
+#include <QGuiApplication>
 #include <QImageReader>
 #include <algorithm>
 #include <utility>
 
 namespace keysmith::controls {
 
-SkinImageCache::SkinImageCache(std::filesystem::path baseFolder) : base_(std::move(baseFolder)) {}
+SkinImageCache::SkinImageCache(std::filesystem::path baseFolder, int scale)
+    : base_(std::move(baseFolder)), scale_(scale > 1 ? 2 : 1) {}
+
+int SkinImageCache::ScaleForScreens() {
+  // Scale 1.5 shows the twice-sized pictures too: halving them down is sharper than blowing the
+  // small ones up.
+  return qGuiApp != nullptr && qGuiApp->devicePixelRatio() > 1.0 ? 2 : 1;
+}
+
+QImage SkinImageCache::Read(const std::filesystem::path& path) const {
+  if (scale_ > 1) {
+    // A skin of someone else's making may come without the twins: the plain picture then.
+    QImage image = QImageReader(QString::fromStdString(TwiceSizedName(path).string())).read();
+    if (!image.isNull()) {
+      image.setDevicePixelRatio(scale_);
+      return image;
+    }
+  }
+  return QImageReader(QString::fromStdString(path.string())).read();
+}
 
 std::filesystem::path SkinImageCache::Resolve(std::string_view name) const {
   std::string relative(name);
@@ -19,8 +39,7 @@ std::filesystem::path SkinImageCache::Resolve(std::string_view name) const {
 QImage SkinImageCache::Image(std::string_view name) {
   const std::string key = Resolve(name).string();
   if (auto it = images_.find(key); it != images_.end()) return it->second;
-  QImageReader reader(QString::fromStdString(key));
-  QImage image = reader.read();
+  QImage image = Read(key);
   if (!image.isNull()) {
     ++decoded_;
     // The layouts the raster painter copies fastest, so cutting and painting never convert.
@@ -44,6 +63,12 @@ StateImages SkinImageCache::States(std::string_view normal, std::string_view hov
                                    std::string_view checked) {
   return StateImages{Image(normal), Image(hover), Image(pressed), Image(disabled),
                      Image(checked)};
+}
+
+std::filesystem::path TwiceSizedName(const std::filesystem::path& picture) {
+  std::filesystem::path twin = picture;
+  twin.replace_filename(picture.stem().string() + "@2x" + picture.extension().string());
+  return twin;
 }
 
 QColor ToQColor(model::Colour colour) {

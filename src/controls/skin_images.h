@@ -30,10 +30,19 @@ class SkinImageCache {
  public:
   // Relative names ("Skins/main_normal.jpg", also with Windows backslashes) resolve against
   // `baseFolder` (the program folder); absolute names are used as they are.
-  explicit SkinImageCache(std::filesystem::path baseFolder);
+  // `scale` picks the pictures: 1 reads each file as named; 2 (for screens scaled above 1) reads
+  // its twice-sized twin "name@2x.ext" where the skin has one, with that device pixel ratio, so
+  // the picture keeps its size in the window's layout and shows every screen pixel. The default
+  // follows the application's screens.
+  explicit SkinImageCache(std::filesystem::path baseFolder, int scale = ScaleForScreens());
+
+  // 2 when a screen's device pixel ratio is above 1, else 1.
+  static int ScaleForScreens();
+  int Scale() const { return scale_; }
 
   // The decoded image, read from its file on the first request only. A file that cannot be read
-  // or decoded gives a null image (and is not tried again).
+  // or decoded gives a null image (and is not tried again). Its device pixel ratio is the scale
+  // of the file it came from.
   QImage Image(std::string_view name);
   // A single picture as a pixmap, converted once.
   QPixmap Pixmap(std::string_view name);
@@ -47,11 +56,18 @@ class SkinImageCache {
   int DecodedFiles() const { return decoded_; }
 
  private:
+  QImage Read(const std::filesystem::path& path) const;
+
   std::filesystem::path base_;
+  int scale_ = 1;
   std::map<std::string, QImage, std::less<>> images_;
   std::map<std::string, QPixmap, std::less<>> pixmaps_;
   int decoded_ = 0;
 };
+
+// The twice-sized twin of a skin picture, for screens scaled above 1: "main_normal.jpg" ->
+// "main_normal@2x.jpg", next to it.
+std::filesystem::path TwiceSizedName(const std::filesystem::path& picture);
 
 // Colours of the window logic (red in the low byte) as Qt colours and back.
 QColor ToQColor(model::Colour colour);

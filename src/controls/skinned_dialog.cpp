@@ -85,7 +85,7 @@ SkinLoadResult SkinnedDialog::LoadDialogSkin(const std::filesystem::path& skinFi
     if (mask.isNull()) return SkinLoadResult{false, file};
   }
   background_ = QPixmap::fromImage(background);
-  if (!background.isNull()) setFixedSize(background.size());
+  if (!background.isNull()) setFixedSize(background.deviceIndependentSize().toSize());
   hide();
   if (!mask.isNull()) ApplyShape(mask);
   update();

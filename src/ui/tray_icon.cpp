@@ -57,10 +57,20 @@ const char* SkinFileOf(int icon) {
 }  // namespace
 
 QIcon TrayIconPicture(int icon, const std::filesystem::path& skinFolder) {
-  const QString name = QString::fromStdString((skinFolder / SkinFileOf(icon)).string());
+  const std::filesystem::path file = skinFolder / SkinFileOf(icon);
+  const QString name = QString::fromStdString(file.string());
   if (QFile::exists(name)) {
     QIcon fromSkin(name);
-    if (!fromSkin.isNull()) return fromSkin;
+    if (!fromSkin.isNull()) {
+      // Qt does not look for the twice-sized twin on its own; a tray on a screen scaled above 1
+      // picks it by its device pixel ratio.
+      QPixmap twin(QString::fromStdString(controls::TwiceSizedName(file).string()));
+      if (!twin.isNull()) {
+        twin.setDevicePixelRatio(2);
+        fromSkin.addPixmap(twin);
+      }
+      return fromSkin;
+    }
   }
   QIcon drawn;
   for (int size : {16, 22, 24, 32, 48}) drawn.addPixmap(DrawnIcon(icon, size));

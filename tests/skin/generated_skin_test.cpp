@@ -8,6 +8,7 @@
 #include <QColor>
 #include <QImage>
 #include <QString>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -308,6 +309,56 @@ TEST(GeneratedSkin, SinglePicturesFitTheirControls) {
       EXPECT_EQ(Load(picture).size(), size) << key << " " << picture;
     }
   }
+}
+
+
+// "main_normal.jpg" -> "main_normal@2x.jpg".
+std::string TwiceName(const std::string& name) {
+  const std::size_t dot = name.rfind('.');
+  return name.substr(0, dot) + "@2x" + name.substr(dot);
+}
+
+// The mean difference per colour channel between two pictures of one size.
+double MeanDifference(const QImage& a, const QImage& b) {
+  const QImage x = a.convertToFormat(QImage::Format_ARGB32);
+  const QImage y = b.convertToFormat(QImage::Format_ARGB32);
+  double sum = 0;
+  for (int row = 0; row < x.height(); ++row) {
+    for (int col = 0; col < x.width(); ++col) {
+      const QRgb p = x.pixel(col, row), q = y.pixel(col, row);
+      sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) +
+             std::abs(qBlue(p) - qBlue(q)) + std::abs(qAlpha(p) - qAlpha(q));
+    }
+  }
+  return sum / (4.0 * x.width() * x.height());
+}
+
+// Screens scaled above 1 show the @2x pictures: each picture has one, of exactly twice its size
+// and showing the same thing (halved, it is close to the picture itself), and none is left over.
+TEST(GeneratedSkin, EveryPictureHasATwiceSizedTwin) {
+  int pictures = 0;
+  for (const auto& entry : fs::directory_iterator(kSkins)) {
+    const std::string name = entry.path().filename().string();
+    const std::string ext = entry.path().extension().string();
+    if (ext == ".ini" || ext == ".userd") continue;
+    const std::size_t at = name.find("@2x.");
+    if (at != std::string::npos) {
+      EXPECT_TRUE(fs::exists(kSkins / (name.substr(0, at) + name.substr(at + 3))))
+          << name << " has no picture at the layout's size";
+      continue;
+    }
+    ++pictures;
+    SCOPED_TRACE(name);
+    const QImage one = Load(name);
+    const QImage two = Load(TwiceName(name));
+    ASSERT_FALSE(one.isNull());
+    ASSERT_FALSE(two.isNull()) << "no " << TwiceName(name);
+    EXPECT_EQ(two.size(), one.size() * 2);
+    const QImage halved =
+        two.scaled(one.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    EXPECT_LT(MeanDifference(halved, one), 6.0);
+  }
+  EXPECT_GT(pictures, 0);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
+#include <filesystem>
 
 #include "app/window/main_window.h"
 #include "app/base/main_window_port.h"
@@ -106,6 +107,28 @@ TEST_F(MainWindowTest, KeyFramesTheWindowDrawsLookLikeFramesTheKeysDraw) {
     key->SetFrame(Qt::black, 100, false);
   }
   EXPECT_EQ(shown(), plain);
+}
+
+// A key shows the skin's picture at the screen's own pixels: on a screen scaled by 2 (this test
+// runs again with QT_SCALE_FACTOR=2) the twice-sized picture pixel for pixel, not the small one
+// blown up into a blur.
+TEST_F(MainWindowTest, KeysShowTheSkinPictureAtTheScreensPixels) {
+  const int scale = qRound(dialog().devicePixelRatioF());
+  ASSERT_EQ(scale, dialog().devicePixelRatioF()) << "run at a whole scale";
+  const QImage shown = dialog().grab().toImage().convertToFormat(QImage::Format_RGB32);
+  ASSERT_EQ(shown.size(), dialog().size() * scale);
+  const std::filesystem::path file = std::filesystem::path(KEYSMITH_BINARY_DIR) / "Skins" /
+                                     (scale == 1 ? "main_normal.jpg" : "main_normal@2x.jpg");
+  const QImage picture =
+      QImage(QString::fromStdString(file.string())).convertToFormat(QImage::Format_RGB32);
+  ASSERT_EQ(picture.size(), shown.size()) << file;
+  for (int id : {kKeyA, kFn}) {
+    auto* key = Control<controls::CPngButton>(id);
+    // A button shows the picture from one pixel up and left of its image origin.
+    const QPoint from = (key->ImageOrigin() - QPoint(1, 1)) * scale;
+    const QRect place(key->pos() * scale, key->size() * scale);
+    EXPECT_EQ(shown.copy(place), picture.copy(QRect(from, place.size()))) << "control " << id;
+  }
 }
 
 TEST_F(MainWindowTest, LightingControlsPutTheirFieldsOnTheWire) {

@@ -2,17 +2,45 @@
 #include <QAction>
 #include <QSignalSpy>
 #include <QTest>
+#include <filesystem>
 #include <thread>
 
 #include "app/window/main_window.h"
 #include "app/base/main_window_port.h"
 #include "app/frame/single_instance.h"
 #include "ui/desktop_fixture.h"
+#include "ui/tray_icon.h"
 
 namespace keysmith::test {
 namespace {
 
 using TrayTest = DesktopTest;
+
+// A tray on a screen scaled by 2 asks the icon for twice its pixels: it gets the skin's
+// twice-sized picture, not the small one blown up; at scale 1 the picture itself.
+TEST(TrayIconPicture, GivesThePictureOfTheScreensScale) {
+  const std::filesystem::path skins = std::filesystem::path(KEYSMITH_BINARY_DIR) / "Skins";
+  const auto load = [&](const std::string& name) {
+    return QImage(QString::fromStdString((skins / name).string()))
+        .convertToFormat(QImage::Format_ARGB32);
+  };
+  const std::pair<int, std::string> cases[] = {{app::kIconNoKeyboard, "tray_disconnected"},
+                                               {app::kIconConnected, "tray_connected"},
+                                               {app::kIconIndicator, "tray_indicator"}};
+  for (const auto& [icon, name] : cases) {
+    SCOPED_TRACE(name);
+    const QImage one = load(name + ".png");
+    const QImage twin = load(name + "@2x.png");
+    ASSERT_FALSE(one.isNull());
+    ASSERT_FALSE(twin.isNull());
+    const QIcon picture = ui::TrayIconPicture(icon, skins);
+    const auto shown = [&](qreal scale) {
+      return picture.pixmap(one.size(), scale).toImage().convertToFormat(QImage::Format_ARGB32);
+    };
+    EXPECT_EQ(shown(1.0), one);
+    EXPECT_EQ(shown(2.0), twin);
+  }
+}
 
 TEST_F(TrayTest, MenuHasTheThreeLanguageItemsWithTheFirstBold) {
   QMenu& menu = desktop->tray().PrepareMenu();

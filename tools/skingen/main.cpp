@@ -65,28 +65,47 @@ void WriteIni(const Window& w, const QString& dir) {
   }
 }
 
+// "main_normal.jpg" at scale 2 is "main_normal@2x.jpg", the name Qt's own loaders look for.
+QString ScaledName(const QString& name) {
+  if (PictureScale() == 1) return name;
+  const qsizetype dot = name.lastIndexOf('.');
+  const QString suffix = QString("@%1x").arg(PictureScale());
+  return dot < 0 ? name + suffix : name.left(dot) + suffix + name.mid(dot);
+}
+
+void Save(const QImage& img, const QString& dir, const QString& name) {
+  Save(img, dir + "/" + ScaledName(name));
+}
+
 void WriteStateImages(const Window& w, const QString& dir) {
   bool backgroundWritten = false;
   for (const StateImage& f : StateImages(w)) {
-    Save(RenderWindow(w, f.state, f.page), dir + "/" + f.name);
+    Save(RenderWindow(w, f.state, f.page), dir, f.name);
     backgroundWritten = backgroundWritten || f.name == w.background;
   }
-  if (!backgroundWritten) Save(RenderWindow(w, State::normal), dir + "/" + w.background);
-  Save(RenderMask(w), dir + "/" + w.mask);
+  if (!backgroundWritten) Save(RenderWindow(w, State::normal), dir, w.background);
+  Save(RenderMask(w), dir, w.mask);
+}
+
+void WritePictures(const QString& dir) {
+  for (const Window& w : AllWindows()) WriteStateImages(w, dir);
+  const Window main = MainWindow();
+  Save(RenderWindow(main, State::colour0), dir, "main_color0.jpg");
+  Save(RenderWindow(main, State::colour1), dir, "main_color1.jpg");
+  Save(RenderArrows(), dir, "Arrow.jpg");
+  for (const auto& [name, img] : SinglePictures()) Save(img, dir, name);
+  for (const auto& [name, img] : TrayIcons()) Save(img, dir, name);
 }
 
 void WriteSkin(const QString& dir) {
   QDir().mkpath(dir);
-  for (const Window& w : AllWindows()) {
-    WriteIni(w, dir);
-    WriteStateImages(w, dir);
+  for (const Window& w : AllWindows()) WriteIni(w, dir);
+  // Every picture once at the layout's size and once at twice it for screens scaled above 1.
+  for (int scale : {1, 2}) {
+    SetPictureScale(scale);
+    WritePictures(dir);
   }
-  const Window main = MainWindow();
-  Save(RenderWindow(main, State::colour0), dir + "/main_color0.jpg");
-  Save(RenderWindow(main, State::colour1), dir + "/main_color1.jpg");
-  Save(RenderArrows(), dir + "/Arrow.jpg");
-  for (const auto& [name, img] : SinglePictures()) Save(img, dir + "/" + name);
-  for (const auto& [name, img] : TrayIcons()) Save(img, dir + "/" + name);
+  SetPictureScale(1);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <QPainterPath>
 #include <QRadialGradient>
 #include <cmath>
+#include <map>
 #include <stdexcept>
 #include <tuple>
 
@@ -28,14 +29,21 @@ QRect RectOf(const char* key) {
 // What lies under a control on the main window's background: a picture drawn on it sits on the
 // panel without a seam.
 QImage Under(const char* key) {
-  static const QImage background = RenderWindow(MainWindow(), State::normal);
-  return background.copy(RectOf(key));
+  static std::map<int, QImage> backgrounds;
+  const int scale = PictureScale();
+  auto it = backgrounds.find(scale);
+  if (it == backgrounds.end())
+    it = backgrounds.emplace(scale, RenderWindow(MainWindow(), State::normal)).first;
+  const QRect r = RectOf(key);
+  QImage img = it->second.copy(QRect(r.topLeft() * scale, r.size() * scale));
+  img.setDevicePixelRatio(scale);
+  return img;
 }
 
 // A square tile with an icon: selected tiles are lit with the accent.
 QImage Tile(const char* key, const QString& icon, bool selected) {
   QImage img = Under(key);
-  const QSize s = img.size();
+  const QSize s = img.deviceIndependentSize().toSize();
   QPainter p(&img);
   p.setRenderHint(QPainter::Antialiasing);
   const QRectF r = QRectF(QPointF(0, 0), QSizeF(s)).adjusted(2.5, 2.5, -2.5, -2.5);
@@ -51,7 +59,7 @@ QImage Tile(const char* key, const QString& icon, bool selected) {
 
 QImage Lamp(bool on) {
   QImage img = Under("CONTROL_DengStaPic");
-  const QSize s = img.size();
+  const QSize s = img.deviceIndependentSize().toSize();
   QPainter p(&img);
   p.setRenderHint(QPainter::Antialiasing);
   const QPointF c(s.width() / 2.0, s.height() / 2.0);
@@ -79,7 +87,7 @@ QImage Lamp(bool on) {
 
 QImage ColourChoice(const char* key, QColor colour, bool chosen) {
   QImage img = Under(key);
-  const QSize s = img.size();
+  const QSize s = img.deviceIndependentSize().toSize();
   QPainter p(&img);
   p.setRenderHint(QPainter::Antialiasing);
   const QPointF c(s.width() / 2.0, s.height() / 2.0);
@@ -107,7 +115,7 @@ QImage ColourChoice(const char* key, QColor colour, bool chosen) {
 QImage Colourful(bool on) {
   // A switch; on, its track shows the colour wheel it stands for.
   QImage img = Under("CONTROL_HXsjsStaPic");
-  const QSize s = img.size();
+  const QSize s = img.deviceIndependentSize().toSize();
   QPainter p(&img);
   p.setRenderHint(QPainter::Antialiasing);
   const QRectF track = QRectF(0, 0, s.width(), s.height()).adjusted(3, 5, -3, -5);
@@ -136,7 +144,7 @@ QImage Colourful(bool on) {
 // `ticks` marks.
 QImage Slider(const char* key, double fraction, int ticks) {
   QImage img = Under(key);
-  const QSize s = img.size();
+  const QSize s = img.deviceIndependentSize().toSize();
   QPainter p(&img);
   p.setRenderHint(QPainter::Antialiasing);
   const double thumbR = s.height() / 2.0 - 3;
@@ -165,7 +173,7 @@ QImage Slider(const char* key, double fraction, int ticks) {
 
 QImage Spinner(int frame) {
   QImage img = Under("CONTROL_JDTStatic");
-  const QSize s = img.size();
+  const QSize s = img.deviceIndependentSize().toSize();
   QPainter p(&img);
   p.setRenderHint(QPainter::Antialiasing);
   const QPointF c(s.width() / 2.0, s.height() / 2.0);
@@ -186,7 +194,7 @@ QImage Spinner(int frame) {
 
 QImage Swatch(QColor colour) {
   QImage img = Under("CONTROL_Color1");
-  const QSize s = img.size();
+  const QSize s = img.deviceIndependentSize().toSize();
   QPainter p(&img);
   p.setRenderHint(QPainter::Antialiasing);
   p.setBrush(colour);
@@ -196,7 +204,7 @@ QImage Swatch(QColor colour) {
 }
 
 QImage TrayIcon(int which) {
-  QImage img(64, 64, QImage::Format_ARGB32);
+  QImage img = Canvas(QSize(64, 64), QImage::Format_ARGB32);
   img.fill(Qt::transparent);
   QPainter p(&img);
   p.setRenderHint(QPainter::Antialiasing);
@@ -217,7 +225,7 @@ QImage TrayIcon(int which) {
 }  // namespace
 
 QImage RenderArrows() {
-  QImage img(ArrowImageSize(), QImage::Format_RGB32);
+  QImage img = Canvas(ArrowImageSize(), QImage::Format_RGB32);
   img.fill(pal::kWell);
   QPainter p(&img);
   p.setRenderHint(QPainter::Antialiasing);

@@ -385,8 +385,22 @@ void PaintControl(QPainter& p, const Control& c, State state, const QString& pag
 
 }  // namespace
 
+namespace {
+int pictureScale = 1;
+}  // namespace
+
+void SetPictureScale(int scale) { pictureScale = scale; }
+int PictureScale() { return pictureScale; }
+
+QImage Canvas(QSize logical, QImage::Format format) {
+  QImage img(logical * pictureScale, format);
+  // The painter then draws in the layout's own coordinates, only finer.
+  img.setDevicePixelRatio(pictureScale);
+  return img;
+}
+
 QImage RenderWindow(const Window& w, State state, const QString& page) {
-  QImage img(w.size, QImage::Format_RGB32);
+  QImage img = Canvas(w.size, QImage::Format_RGB32);
   img.fill(pal::kWindow);
   QPainter p(&img);
   p.setRenderHint(QPainter::Antialiasing);
@@ -414,7 +428,7 @@ std::vector<StateImage> StateImages(const Window& w) {
 }
 
 QImage RenderMask(const Window& w) {
-  QImage img(w.size, QImage::Format_RGB32);
+  QImage img = Canvas(w.size, QImage::Format_RGB32);
   img.fill(Qt::white);
   QPainter p(&img);
   // No antialiasing: a pixel is either in the window (black) or out of it (white).

@@ -14,6 +14,14 @@ namespace skingen {
 // window's second pair of image sets (main_color0/1.jpg): colour0 is the normal look with the Flip
 // indicator lighting F1-F4; colour1 shows every key button as assigned (an accent bar and legend)
 // and the Flip indicator lighting D1-D6.
+// Every picture is drawn at the scale set here (1, or 2 for the `name@2x` pictures of
+// high-density screens): its pixels are the layout's size times the scale, its device pixel ratio
+// the scale, and all drawing stays in the layout's coordinates.
+void SetPictureScale(int scale);
+int PictureScale();
+// An empty picture of `logical` layout size at the current scale.
+QImage Canvas(QSize logical, QImage::Format format);
+
 enum class State { normal, over, down, disabled, colour0, colour1 };
 
 // The whole window with every skinned button in `state`; `page` picks the key editor's page
