@@ -18,7 +18,7 @@ ls /usr/lib/*/qt6/plugins/platforms/libqwayland-generic.so >/dev/null 2>&1 ||
   { echo "SKIP: Qt's Wayland plugin (qt6-wayland) is not installed"; exit 77; }
 
 . "$here/swaysession.sh"
-fail() { echo "FAIL: $*" >&2; tail -5 "$scratch/sway.log" "$scratch/log" 2>/dev/null >&2; exit 1; }
+fail() { echo "FAIL: $*" >&2; tail -40 "$scratch/sway.log" "$scratch/log" 2>/dev/null >&2; exit 1; }
 await() { local what=$1; shift; swaysession_poll "$@" || fail "$what"; }
 swaysession_start keysmith-sway 1600x1000 || fail "sway did not start"
 
