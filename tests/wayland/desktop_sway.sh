@@ -11,13 +11,8 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 bin=$(readlink -f "${1:?usage: desktop_sway.sh KEYSMITH_BINARY [SCREENSHOT_DIR]}")
 shots=${2:-}
-for tool in sway swaymsg setpriv grim; do
-  command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
-done
-ls /usr/lib/*/qt6/plugins/platforms/libqwayland-generic.so >/dev/null 2>&1 ||
-  { echo "SKIP: Qt's Wayland plugin (qt6-wayland) is not installed"; exit 77; }
-
 . "$here/swaysession.sh"
+swaysession_require grim
 fail() { echo "FAIL: $*" >&2; tail -40 "$scratch/sway.log" "$scratch/log" 2>/dev/null >&2; exit 1; }
 await() { local what=$1; shift; swaysession_poll "$@" || fail "$what"; }
 swaysession_start keysmith-sway 1600x1000 || fail "sway did not start"

@@ -8,13 +8,8 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 bin=$(readlink -f "${1:?usage: scale2_sway.sh KEYSMITH_BINARY [SCREENSHOT_DIR]}")
 shots=${2:-}
-for tool in sway swaymsg setpriv grim; do
-  command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
-done
-ls /usr/lib/*/qt6/plugins/platforms/libqwayland-generic.so >/dev/null 2>&1 ||
-  { echo "SKIP: Qt's Wayland plugin (qt6-wayland) is not installed"; exit 77; }
-
 . "$here/swaysession.sh"
+swaysession_require grim
 fail() { echo "FAIL: $*" >&2; tail -5 "$scratch/sway.log" "$scratch/log" 2>/dev/null >&2; exit 1; }
 swaysession_start keysmith-scale2 2560x1440 2 || fail "sway did not start"
 "${as_user[@]}" "$bin" --simulate >"$scratch/log" 2>&1 & app=$!; pids+=($app)

@@ -14,9 +14,20 @@
 #                                 carries out follows only that, not swaymsg's cursor moves)
 #   sway_key CODE                 presses and releases the key of Linux input code CODE on a
 #                                 keyboard with the US layout
+#   swaysession_require TOOL...   exits 77 (skipped) unless sway, swaymsg, setpriv, every TOOL and
+#                                 Qt's Wayland plugin are installed
 #   swaysession_poll CMD...       runs CMD every 0.05 s until it succeeds or a 30 s guard passes
 #   sway_window NAME              the sway tree's node id of the mapped window titled NAME
 #   sway_rect ID                  "x y width height" of the node ID's window, in layout pixels
+
+swaysession_require() {
+  local tool
+  for tool in sway swaymsg setpriv "$@"; do
+    command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
+  done
+  ls /usr/lib/*/qt6/plugins/platforms/libqwayland-generic.so >/dev/null 2>&1 ||
+    { echo "SKIP: Qt's Wayland plugin (qt6-wayland) is not installed"; exit 77; }
+}
 
 swaysession_poll() {
   local _
