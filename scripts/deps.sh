@@ -7,8 +7,10 @@
 set -euo pipefail
 # Building and running keysmith and keysmithctl. help2man is here because a tree configured with
 # its defaults makes the man pages.
+# qt6-wayland lets the window run natively in a Wayland session (without it Qt falls back to X11
+# through XWayland, where a focus source sees no Wayland window).
 PROGRAM=(cmake ninja-build g++ pkg-config qt6-base-dev libxcb1-dev libudev-dev nlohmann-json3-dev libgl-dev help2man
-         fonts-dejavu-core fonts-wqy-microhei)  # the update dialog's fixed texts are Chinese
+         qt6-wayland fonts-dejavu-core fonts-wqy-microhei)  # the update dialog's fixed texts are Chinese
 # The tests and benchmarks: GoogleTest, Google Benchmark, the desktop program under X
 # (tests/x11/), udevadm, which checks the udev rule's syntax, and the focus sources' tests: a
 # private D-Bus with a fake screen saver (tests/dbus/), X windows made by python3-xlib, a
@@ -16,7 +18,7 @@ PROGRAM=(cmake ninja-build g++ pkg-config qt6-base-dev libxcb1-dev libudev-dev n
 # plugin, is photographed by grim and typed at through a keymap made by xkbcomp; the
 # StatusNotifierItem tray's watcher (tests/tray/, python3-dbus with GLib's main loop).
 TEST=(libgtest-dev libgmock-dev libbenchmark-dev xvfb trayer xdotool x11-utils imagemagick udev
-      dbus libglib2.0-bin python3-xlib python3-dbusmock sway foot qt6-wayland grim
+      dbus libglib2.0-bin python3-xlib python3-dbusmock sway foot grim
       x11-xkb-utils python3-dbus python3-gi)
 # Building, checking and installing the Debian package (scripts/check-install.sh).
 PACKAGE=(desktop-file-utils appstream lintian dpkg-dev file gzip)
