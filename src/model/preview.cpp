@@ -112,6 +112,15 @@ std::optional<Colour> FrameBoard::Frame(int control) const {
   return frames_[static_cast<std::size_t>(control - kFirstControl)];
 }
 
+bool PreviewAnimates(int effect) {
+  switch (effect) {
+    case 1: case 2: case 3: case 4: case 5:
+    case 10: case 11: case 12: case 13: case 14: case 15: case 16:
+    case 18: return true;
+    default: return false;  // 6, 20 and the ids that clear the frames
+  }
+}
+
 // ---- LightingPreview ----------------------------------------------------------------------------
 
 LightingPreview::LightingPreview(PreviewRandom& random) : random_(random) {}

@@ -49,6 +49,15 @@ class FrameBoard final : public FrameSink {
   std::array<std::optional<Colour>, kLastControl - kFirstControl + 1> frames_{};
 };
 
+// Whether the preview's ticks for this effect keep changing anything: the frames, or the state
+// that later ticks draw from. Effect 6 draws the same still picture at every tick, effect 20 leaves
+// the keys to the user colours, and every id without a routine of its own clears the frames; none
+// of them keeps state between ticks, so once one tick has drawn them, more ticks change nothing.
+// Every other routine moves a phase, its spots or its layers at every tick, whatever the options;
+// even with a black effect colour, whose frames stay black, the phase moves on and shows as soon
+// as the colour changes.
+bool PreviewAnimates(int effect);
+
 class LightingPreview {
  public:
   // The random source must outlive the preview.

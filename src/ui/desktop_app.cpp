@@ -143,10 +143,14 @@ DesktopApp::DesktopApp(app::AppState& state, DesktopPaths paths)
       [&d](int timerId) { d.OnTimer(timerId); },
       [](int vk, int focused) { return app::Desktop::SwallowKey(vk, focused); },
       [&d] { d.OnCommand(app::cmd::kCancel); },
+      [&d](bool shown) { d.OnWindowShown(shown); },
   });
 }
 
 DesktopApp::~DesktopApp() {
+  // The window's events reach the desktop, which goes first: a window hidden afterwards tells
+  // nobody.
+  if (dialog_) dialog_->SetEvents({});
   rulesWatcher_.reset();
   lockWatch_.reset();
   // The desktop first: its shutdown and thread stop may still talk to the view and the tray.

@@ -107,9 +107,6 @@ constexpr std::string_view kHoverImage = "Skins/main_over.jpg";
 constexpr std::string_view kPressedImage = "Skins/main_down.jpg";
 constexpr std::string_view kDisabledImage = "Skins/main_disable.jpg";
 
-// The preview's tick when it wakes up again.
-constexpr int kPreviewRestartMs = 50;
-
 std::string KeySkinKey(model::KeyId key) {
   char name[16];
   std::snprintf(name, sizeof name, "KEY_%03X", static_cast<unsigned>(key));
@@ -349,10 +346,6 @@ void MainDialog::PaintBackground(QPainter& painter, const QRect& area) {
 }
 
 void MainDialog::StartTimer(int timerId, int periodMs) {
-  if (timerId == app::kTimerEffectPreview && !isVisible()) {
-    previewResting_ = true;  // started when the window shows
-    return;
-  }
   QTimer*& timer = timers_[timerId];
   if (!timer) {
     timer = new QTimer(this);
@@ -383,10 +376,8 @@ void MainDialog::closeEvent(QCloseEvent* event) {
 
 void MainDialog::hideEvent(QHideEvent* event) {
   SkinnedDialog::hideEvent(event);
-  if (TimerRunning(app::kTimerEffectPreview)) {
-    StopTimer(app::kTimerEffectPreview);
-    previewResting_ = true;
-  }
+  // Also when minimised (a spontaneous hide): the window logic rests what nobody can see.
+  if (events_.shown) events_.shown(false);
 }
 
 void MainDialog::CompleteStateImages() {
@@ -403,10 +394,7 @@ void MainDialog::CompleteStateImages() {
 void MainDialog::showEvent(QShowEvent* event) {
   CompleteStateImages();
   SkinnedDialog::showEvent(event);
-  if (previewResting_) {
-    previewResting_ = false;
-    StartTimer(app::kTimerEffectPreview, kPreviewRestartMs);
-  }
+  if (events_.shown) events_.shown(true);
 }
 
 bool MainDialog::eventFilter(QObject* watched, QEvent* event) {

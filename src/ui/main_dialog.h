@@ -40,6 +40,8 @@ struct DialogEvents {
   std::function<bool(int, int)> swallowKey;
   // The window manager's close request (the frameless window has no close box of its own).
   std::function<void()> closeRequested;
+  // The window came into sight (shown, restored) or left it (hidden, minimised).
+  std::function<void(bool)> shown;
 };
 
 class MainDialog final : public controls::SkinnedDialog {
@@ -77,7 +79,6 @@ class MainDialog final : public controls::SkinnedDialog {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
-  // The preview timer rests while the window cannot be seen, so a hidden program stays idle.
   void hideEvent(QHideEvent* event) override;
   void showEvent(QShowEvent* event) override;
   // Escape would end a dialog: the main window is only hidden or ended through its logic.
@@ -107,7 +108,6 @@ class MainDialog final : public controls::SkinnedDialog {
   std::unordered_map<int, QWidget*> controls_;
   DialogEvents events_;
   std::map<int, QTimer*> timers_;
-  bool previewResting_ = false;
   QRect pendingRepaint_;
 };
 

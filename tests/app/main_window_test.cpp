@@ -114,7 +114,8 @@ TEST_F(MainWindowTest, FirstTwoNonClientPaintsHideTheWindow) {
 
 TEST_F(MainWindowTest, InitialisationReadsNothingFromTheKeyboard) {
   window.Initialise();
-  EXPECT_TRUE(view.TimerRunning(app::kTimerEffectPreview));
+  // Nothing to preview while the window is hidden and the panel off: the timer rests.
+  EXPECT_FALSE(view.TimerRunning(app::kTimerEffectPreview));
   EXPECT_EQ(view.Visible(ctl::kEffectList), false);
   EXPECT_EQ(view.Visible(app::cmd::kBusyIndicator), false);
   EXPECT_TRUE(Sent().empty());
@@ -144,7 +145,7 @@ TEST_F(MainWindowTest, PreviewTicksPaintFramesOnlyWhileThePanelIsOn) {
   Connect(0);
   window.OnTimer(app::kTimerEffectPreview);
   EXPECT_FALSE(AnyFrameSet(view));
-  EXPECT_TRUE(view.Logged("timer-start 1052 50"));
+  EXPECT_FALSE(view.TimerRunning(app::kTimerEffectPreview));  // it rests while the panel is off
 
   window.OnCommand(model::ctl::kLamp);
   view.ClearLog();

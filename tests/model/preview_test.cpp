@@ -308,3 +308,58 @@ TEST(Preview, Effect11StartPhasesAreMadeOncePerRun) {
 
 }  // namespace
 }  // namespace keysmith::model
+
+namespace keysmith::model {
+namespace {
+
+using namespace preview_testing;
+
+// Whether ticks after the first change anything, found by computing frames: a preview ticked
+// once and one ticked many times more must show the same frames at every tick, and must go on to
+// show the same frames for whatever effect comes next (so neither kept state the other lacks).
+// The next effect gets a colour that is not black: a black effect colour hides a moving phase.
+bool LaterTicksChangeSomething(const LightingState& lighting) {
+  ScriptedRandom random;
+  LightingPreview once(random);
+  LightingPreview many(random);
+  FrameBoard first;
+  once.PreviewTick(lighting, first);
+  FrameBoard board;
+  for (int tick = 0; tick < 40; ++tick) {
+    many.PreviewTick(lighting, board);
+    if (!SameFrames(board, first)) return true;
+  }
+  for (int next = 0; next <= kUserColourEffect; ++next) {
+    LightingState after = lighting;
+    after.effect = next;
+    after.colour = MakeColour(200, 120, 40);
+    LightingPreview a = once;
+    LightingPreview b = many;
+    FrameBoard boardA = first;
+    FrameBoard boardB = first;
+    for (int tick = 0; tick < 3; ++tick) {
+      a.PreviewTick(after, boardA);
+      b.PreviewTick(after, boardB);
+      if (!SameFrames(boardA, boardB)) return true;
+    }
+  }
+  return false;
+}
+
+TEST(PreviewAnimates, SaysWhetherLaterTicksChangeAnything) {
+  for (int effect = 0; effect <= 255; ++effect) {
+    for (bool colourful : {false, true}) {
+      for (int direction : {int{kDirectionRight}, int{kDirectionLeft}}) {
+        for (Colour colour : {MakeColour(30, 200, 90), MakeColour(0, 0, 0)}) {
+          const LightingState lighting = Lighting(effect, colourful, direction, colour);
+          EXPECT_EQ(LaterTicksChangeSomething(lighting), PreviewAnimates(effect))
+              << "effect " << effect << (colourful ? " colourful" : " single colour")
+              << " direction " << direction << " colour " << colour;
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace keysmith::model

@@ -297,3 +297,34 @@ TEST_F(MainWindowTest, TheUpdateCommandOpensTheUpdateDialog) {
 
 }  // namespace
 }  // namespace keysmith::test
+
+namespace keysmith::test {
+namespace {
+
+// The window starts and stops its preview timer as the window logic says, and tells the logic
+// when it is shown and hidden: an animating effect ticks only while the window is shown, a still
+// one only until its frames are drawn.
+TEST_F(DesktopTest, ThePreviewTimerRunsOnlyWhileSomethingVisibleCanChange) {
+  const auto ticking = [this] { return dialog().TimerRunning(app::kTimerEffectPreview); };
+  EXPECT_FALSE(ticking());  // the panel is off
+  QTest::mouseClick(Control(model::ctl::kLamp), Qt::LeftButton);
+  Settle();
+  ChooseEffect(dialog(), 4, desktop->desktop());
+  EXPECT_TRUE(ticking());
+  dialog().hide();
+  EXPECT_FALSE(ticking());
+  dialog().show();
+  EXPECT_TRUE(ticking());
+
+  ChooseEffect(dialog(), 6, desktop->desktop());
+  const QColor green(0x20, 0x90, 0x40);
+  emit Control<controls::CSkinColorBtn>(model::ctl::kMainColourPicker)->colorChanged(green);
+  EXPECT_TRUE(ticking());
+  ASSERT_TRUE(WaitUntil([&] { return !ticking(); }));
+  auto* key = Control<controls::CPngButton>(1058);
+  EXPECT_TRUE(key->FrameOn());
+  EXPECT_EQ(key->FrameColour(), green);
+}
+
+}  // namespace
+}  // namespace keysmith::test

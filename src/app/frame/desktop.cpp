@@ -316,6 +316,10 @@ void Desktop::OnTimer(int timerId) {
   }
 }
 
+void Desktop::OnWindowShown(bool shown) {
+  if (!shutDown_) window().OnWindowShown(shown);
+}
+
 bool Desktop::OnNonClientPaint() { return window().OnNonClientPaint(); }
 
 bool Desktop::SwallowKey(int virtualKey, ControlId focused) {

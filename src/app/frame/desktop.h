@@ -75,6 +75,8 @@ class Desktop {
   void OnHover(ControlId id, bool entering);
   // Window timers (1050 busy frames, 1051, 1052 preview, 1053).
   void OnTimer(int timerId);
+  // The window came into sight (shown, restored) or left it (hidden, minimised).
+  void OnWindowShown(bool shown);
   // True while the window must hide itself again (its first two paints).
   bool OnNonClientPaint();
   // Whether a key press must be swallowed (Enter, Escape; arrows on the effect list).

@@ -44,8 +44,8 @@ std::span<const ControlId> FramedKeyButtons() {
 }
 
 KeyColourPanel::KeyColourPanel(MainWindowState& state, View& view, storage::UserDataFiles& files,
-                               WindowHost& host)
-    : state_(state), view_(view), files_(files), host_(host) {}
+                               WindowHost& host, PreviewClock& previewClock)
+    : state_(state), view_(view), files_(files), host_(host), previewClock_(previewClock) {}
 
 void KeyColourPanel::UploadKeyColours() {
   const int profile = state_.currentProfile;
@@ -68,6 +68,7 @@ void KeyColourPanel::PaintKeysFromImage() {
     view_.SetColourFrame(id, state_.image.At(profile, model::kGKeyColourEntry));
   }
   view_.SetColourFrame(kFnButton, state_.image.At(profile, model::kFnColourEntry));
+  previewClock_.FramesChanged();
 }
 
 void KeyColourPanel::LoadUserSlot(int profile, bool upload) {
@@ -104,6 +105,7 @@ void KeyColourPanel::PaintKey(ControlId id) {
   const int profile = state_.currentProfile;
   const int entry = EntryOfButton(id);
   view_.SetColourFrame(id, stroke->colour);
+  previewClock_.FramesChanged();
   state_.marks.Set(id, profile, stroke->mark);
   const std::uint8_t rgb[3] = {model::RedOf(stroke->colour), model::GreenOf(stroke->colour),
                                model::BlueOf(stroke->colour)};
@@ -125,6 +127,7 @@ void KeyColourPanel::ClearKeyColours() {
     view_.SetColourFrame(id, std::nullopt);
     view_.SetChecked(id, false);
   }
+  previewClock_.FramesChanged();
 }
 
 void KeyColourPanel::ShowToolImages() {
@@ -162,6 +165,7 @@ void KeyColourPanel::OnBaseColourPicked(Colour colour) {
     state_.image.Set(profile, entry, colour);
     files_.WriteKeyColour(profile, state_.slot.slot, entry, colour, 1);
   });
+  previewClock_.FramesChanged();
   UploadKeyColours();
 }
 

@@ -9,6 +9,7 @@
 #include "app/base/main_window_ports.h"
 #include "app/base/main_window_state.h"
 #include "app/base/view.h"
+#include "app/window/preview_clock.h"
 #include "storage/user_data_files.h"
 
 namespace keysmith::app {
@@ -20,8 +21,10 @@ std::span<const ControlId> FramedKeyButtons();
 
 class KeyColourPanel {
  public:
+  // The preview's clock is told of every frame this panel writes: a still effect's frames are
+  // drawn again over them.
   KeyColourPanel(MainWindowState& state, View& view, storage::UserDataFiles& files,
-                 WindowHost& host);
+                 WindowHost& host, PreviewClock& previewClock);
 
   // Sends the current profile's image to the keyboard (eight chunks, queued as the host's device
   // writes; they go out in one transfer unless the worker is already sending).
@@ -59,6 +62,7 @@ class KeyColourPanel {
   View& view_;
   storage::UserDataFiles& files_;
   WindowHost& host_;
+  PreviewClock& previewClock_;
 };
 
 }  // namespace keysmith::app

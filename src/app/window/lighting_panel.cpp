@@ -24,14 +24,15 @@ std::uint8_t Byte(int value) { return static_cast<std::uint8_t>(value & 0xFF); }
 
 LightingPanel::LightingPanel(MainWindowState& state, View& view, const model::TextLookup& texts,
                              storage::UserDataFiles& files, WindowHost& host, KeyColourPanel& colours,
-                             model::LightingPreview& preview)
+                             model::LightingPreview& preview, PreviewClock& previewClock)
     : state_(state),
       view_(view),
       texts_(texts),
       files_(files),
       host_(host),
       colours_(colours),
-      preview_(preview) {}
+      preview_(preview),
+      previewClock_(previewClock) {}
 
 struct LightingPanel::Read {
   device::DeviceStateBlock state;
@@ -48,6 +49,7 @@ void LightingPanel::ReadLightingState(bool loadUserSlot, std::function<void(int)
   ++readsUnderWay_;
   auto take = [this, read, firstLaterWrite, then = std::move(then)] {
     const int result = TakeRead(*read, firstLaterWrite);
+    previewClock_.FramesChanged();
     if (then) then(result);
   };
   if (!loadUserSlot) {
@@ -271,6 +273,7 @@ void LightingPanel::OnEffectSelected(int listIndex) {
 
   state_.lighting.effect = *id;
   preview_.ResetPreview();
+  previewClock_.FramesChanged();
   ShowGroups(model::VisibleGroups(*id));
 }
 
@@ -279,6 +282,7 @@ void LightingPanel::OnSliderMoved(ControlId slider, int position) {
     if (position < 0 || position > model::kMaxBrightness) return;
     if (position == state_.lighting.brightness) return;
     state_.lighting.brightness = position;
+    previewClock_.FramesChanged();
     view_.SetPicture(ctl::kBrightnessSlider, model::BrightnessImage(position));
     const std::uint8_t value[] = {Byte(position)};
     WriteField(field::kBrightness, value);
@@ -287,6 +291,7 @@ void LightingPanel::OnSliderMoved(ControlId slider, int position) {
     const int speed = model::SpeedFromSliderPosition(position);
     if (speed == state_.lighting.speed) return;
     state_.lighting.speed = speed;
+    previewClock_.FramesChanged();
     view_.SetPicture(ctl::kSpeedSlider, model::SpeedImage(speed));
     const std::uint8_t value[] = {Byte(speed)};
     WriteField(field::kSpeed, value);
@@ -303,6 +308,7 @@ void LightingPanel::OnDirection(ControlId button) {
     return;
   }
   state_.lighting.direction = direction;
+  previewClock_.FramesChanged();
   ShowDirection(state_.lighting.effect);
   const std::uint8_t value[] = {Byte(direction)};
   WriteField(field::kDirection, value);
@@ -318,12 +324,14 @@ void LightingPanel::OnEffectColourPicked(Colour colour) {
   QueueWrites({ParameterWrite(model::ParameterOffset(state_.currentProfile, field::kColourful), flag),
                ParameterWrite(model::ParameterOffset(state_.currentProfile, field::kColour), rgb)});
   state_.lighting.colour = colour;
+  previewClock_.FramesChanged();
   view_.SetPickerColour(ctl::kMainColourPicker, colour);
   view_.SetPickerColour(ctl::kSecondColourPicker, colour);
 }
 
 void LightingPanel::OnColourfulToggled() {
   state_.lighting.colourful = !state_.lighting.colourful;
+  previewClock_.FramesChanged();
   const auto image = model::ColourfulImage(state_.lighting.colourful);
   view_.SetPicture(ctl::kMainColourful, image);
   view_.SetPicture(ctl::kSecondColourful, image);
@@ -335,6 +343,7 @@ void LightingPanel::OnColourChoice(ControlId button) {
   const int choice = button - ctl::kChoiceRed;
   if (choice < 0 || choice > 3) return;
   state_.lighting.colourChoice = choice;
+  previewClock_.FramesChanged();
   ShowColourChoice();
   const std::uint8_t value[] = {Byte(choice)};
   WriteField(field::kColourChoice, value);
@@ -343,6 +352,7 @@ void LightingPanel::OnColourChoice(ControlId button) {
 void LightingPanel::OnReportRate(int code) {
   if (code < 0 || code > model::kMaxReportRate) return;
   state_.lighting.reportRate = code;
+  previewClock_.FramesChanged();
   ShowReportRate();
   const std::uint8_t value[] = {Byte(code)};
   WriteField(field::kReportRate, value);
@@ -350,6 +360,7 @@ void LightingPanel::OnReportRate(int code) {
 
 void LightingPanel::SwitchPanelOn() {
   state_.lighting.panelOn = true;
+  previewClock_.FramesChanged();
   files_.WritePanelSwitch(true);
   view_.SetPicture(ctl::kLamp, model::LampImage(true));
   colours_.ClearKeyColours();
@@ -359,6 +370,7 @@ void LightingPanel::SwitchPanelOn() {
 
 void LightingPanel::SwitchPanelOff() {
   state_.lighting.panelOn = false;
+  previewClock_.FramesChanged();
   files_.WritePanelSwitch(false);
   view_.SetPicture(ctl::kLamp, model::LampImage(false));
   colours_.ClearKeyColours();
@@ -383,6 +395,7 @@ void LightingPanel::RestoreLightingDefaults() {
   state_.lighting.colourful = defaults.colourful;
   ShowColour();
   state_.lighting.reportRate = defaults.reportRate;
+  previewClock_.FramesChanged();
   ShowReportRate();
 
   if (state_.EffectOffered(model::kUserColourEffect)) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/window/key_colour_panel.h"
+#include "app/window/preview_clock.h"
 #include "app/base/main_window_ports.h"
 #include "app/base/main_window_state.h"
 #include "app/base/view.h"
@@ -30,7 +31,7 @@ class LightingPanel {
  public:
   LightingPanel(MainWindowState& state, View& view, const model::TextLookup& texts,
                 storage::UserDataFiles& files, WindowHost& host, KeyColourPanel& colours,
-                model::LightingPreview& preview);
+                model::LightingPreview& preview, PreviewClock& previewClock);
 
   // Reads the device-state block and the three lighting blocks and fills the lighting state from
   // the current profile's block. With `loadUserSlot` (the profile-changed form) the slot list is
@@ -86,6 +87,8 @@ class LightingPanel {
   WindowHost& host_;
   KeyColourPanel& colours_;
   model::LightingPreview& preview_;
+  // Told of every change of the lighting state: the preview may have to draw again.
+  PreviewClock& previewClock_;
   // The parameter writes queued while a read is under way, numbered in the order queued.
   struct NumberedWrite {
     std::uint64_t number;

@@ -20,8 +20,6 @@ constexpr int kVkReturn = 0x0D;
 constexpr int kVkEscape = 0x1B;
 constexpr int kVkLeft = 0x25;
 constexpr int kVkDown = 0x28;
-constexpr int kPreviewStartMs = 100;
-constexpr int kPreviewPeriodMs = 50;
 
 bool IsSecondFunctionKey(ControlId id) { return id >= 1016 && id <= 1021; }
 
@@ -105,8 +103,8 @@ MainWindow::MainWindow(View& view, const model::TextLookup& texts,
       texts_(texts),
       host_(host),
       links_(std::move(links)),
-      colours_(state_, view, files, host),
-      lighting_(state_, view, texts, files, host, colours_, preview_),
+      colours_(state_, view, files, host, previewClock_),
+      lighting_(state_, view, texts, files, host, colours_, preview_, previewClock_),
       profiles_(state_, view, texts, host, lighting_, colours_) {}
 
 void MainWindow::Initialise() {
@@ -115,7 +113,7 @@ void MainWindow::Initialise() {
   view_.SetVisible(cmd::kBusyIndicator, false);
   lighting_.ShowGroups(0);
   ApplyLanguage();
-  view_.StartTimer(kTimerEffectPreview, kPreviewStartMs);
+  previewClock_.FramesChanged();
 }
 
 void MainWindow::OnCommand(ControlId id) {
@@ -257,7 +255,7 @@ void MainWindow::OnTimer(int timerId) {
     profiles_.OnKeyboardReset();
   } else if (timerId == kTimerEffectPreview) {
     preview_.PreviewTick(state_.lighting, previewFrames_);
-    view_.StartTimer(kTimerEffectPreview, kPreviewPeriodMs);
+    previewClock_.Ticked();
   }
 }
 

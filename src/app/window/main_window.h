@@ -10,6 +10,7 @@
 
 #include "app/window/key_colour_panel.h"
 #include "app/window/lighting_panel.h"
+#include "app/window/preview_clock.h"
 #include "app/base/main_window_ports.h"
 #include "app/base/main_window_state.h"
 #include "app/window/profile_panel.h"
@@ -67,7 +68,8 @@ class MainWindow {
 
   // The behaviour of window initialisation that is not drawing: Flip enabling from the stored
   // setting, the version label, the hidden busy indicator and lighting panel, the language texts
-  // and the preview timer. Nothing is read from the keyboard here.
+  // and the preview (its timer starts once the window is shown with the lighting panel on).
+  // Nothing is read from the keyboard here.
   void Initialise();
 
   // WM_COMMAND of a control (button click).
@@ -83,6 +85,9 @@ class MainWindow {
   // Text change of an RGB edit (1208-1210): the text the edit must show instead, if any.
   std::optional<std::string> OnColourEditChanged(ControlId edit, std::string_view text) const;
   void OnTimer(int timerId);
+  // The window came into sight (shown, restored) or left it (hidden, minimised): the preview
+  // rests while nobody can see it.
+  void OnWindowShown(bool shown) { previewClock_.SetWindowShown(shown); }
   // MSG_PROF, MSG_LOST, the "DEL" redraw of the G keys, MSG_LANG.
   void OnProfileChanged() { profiles_.OnProfileChanged(); }
   // The second half of OnProfileChanged, for a caller that rebuilt the editing copy itself.
@@ -102,6 +107,7 @@ class MainWindow {
   LightingPanel& lighting() { return lighting_; }
   KeyColourPanel& colours() { return colours_; }
   ProfilePanel& profiles() { return profiles_; }
+  const PreviewClock& previewClock() const { return previewClock_; }
 
  private:
   void OnKeyButton(ControlId id);
@@ -128,6 +134,7 @@ class MainWindow {
   model::ClockSeededRandom random_;
   model::LightingPreview preview_{random_};
   PreviewFrames previewFrames_{view_};
+  PreviewClock previewClock_{view_, state_.lighting};
   KeyColourPanel colours_;
   LightingPanel lighting_;
   ProfilePanel profiles_;
