@@ -2,12 +2,18 @@
 # The desktop program's costs, measured from outside under Xvfb with trayer (run by hand or by
 # scripts/bench.sh; never a test):
 #   bench/desktop.sh [KEYSMITH_BINARY] [--runs N] [--idle-seconds S] [--open-seconds S]
-#                    [--baseline OTHER_BINARY] [--floor]
+#                    [--baseline OTHER_BINARY] [--floor] [--idle-rounds N] [--open-rounds N]
+#                    [--open-only] [--open-modes "off still animated"]
 # 1. cold start to the tray icon docked, median of N runs; each run is paired with its baseline,
 #    the time the same poll takes to see an icon that is already docked;
 # 2. CPU of the hidden program with the (emulated) keyboard connected, over S seconds;
-# 3. CPU with the window open, the lighting panel on and the preview animating, over S seconds;
-# 4. resident memory (VmRSS and its peak VmHWM) at the end of 3.
+# 3. CPU with the window open, over S seconds: with the lighting panel off, with the panel on and
+#    a still effect (effect 6, the rainbow), and with the panel on and the preview animating (the
+#    emulated keyboard's default effect, the colourful wave, which recolours every key at every
+#    tick); with --open-rounds N each is the median of N rounds, the three interleaved (and each
+#    with its baseline);
+# 4. resident memory (VmRSS and its peak VmHWM) at the end of the last animating round.
+# --open-only measures 3 and 4 alone; --open-modes measures only the window's figures named.
 # CPU is the run time the scheduler counted for all of the program's threads (nanoseconds, from
 # /proc/PID/task/*/schedstat), not clock ticks, which are too coarse for a tenth of a percent.
 # With --baseline, every start run of KEYSMITH_BINARY alternates with one of OTHER_BINARY (for
@@ -19,7 +25,7 @@
 # Targets: start < 300 ms, hidden < 0.1 % of a core, open < 2 % of a core, memory < 80 MB.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bin=build/keysmith runs=5 idle=60 open=30 baseline= floor= rounds=1
+bin=build/keysmith runs=5 idle=60 open=30 baseline= floor= rounds=1 openRounds=1 openOnly= modes="off still animated"
 while [ $# -gt 0 ]; do
   case "$1" in
     --runs) runs=$2; shift 2;;
@@ -28,6 +34,9 @@ while [ $# -gt 0 ]; do
     --baseline) baseline=$(readlink -f "$2"); shift 2;;
     --floor) floor=1; shift;;
     --idle-rounds) rounds=$2; shift 2;;
+    --open-rounds) openRounds=$2; shift 2;;
+    --open-only) openOnly=1; shift;;
+    --open-modes) modes=$2; shift 2;;
     *) bin=$1; shift;;
   esac
 done
@@ -80,25 +89,43 @@ hidden_cpu() {
   "$1" --kill >/dev/null; wait_gone "$app"
 }
 
-# CPU of $1 with the window open and the preview animating over $open seconds, then its memory.
+# The emulated keyboard's memory with the still effect in every profile, made by the keysmithctl
+# beside $1; each still run starts from a copy of it.
+still_state() {
+  local ctl p
+  ctl=$(dirname "$1")/keysmithctl
+  rm -f "$scratch/still.state"
+  for p in 0 1 2; do
+    "$ctl" --simulate="$scratch/still.state" lighting --profile "$p" --effect 6 >/dev/null ||
+      { echo "bench/desktop.sh: $ctl did not set the still effect" >&2; exit 1; }
+  done
+}
+
+# CPU of $1 with the window open over $open seconds, then its memory. $2: off (the lighting
+# panel stays off), still (panel on, effect 6) or animated (panel on, the default effect).
 open_cpu() {
-  local app a b win lamp lx ly lw lh
+  local app a b win lamp lx ly lw lh keyboard=--simulate
   rm -rf "$XDG_DATA_HOME" "$XDG_CONFIG_HOME"
+  if [ "$2" = still ]; then
+    still_state "$1"
+    keyboard=--simulate="$scratch/still.state"
+  fi
   settle
-  "$1" --simulate & app=$!; pids+=($app)
+  "$1" "$keyboard" & app=$!; pids+=($app)
   for _ in $(seq 300); do xdotool search --onlyvisible --name '^NOVA ARC K7$' >/dev/null 2>&1 && break; sleep 0.05; done
   win=$(xdotool search --onlyvisible --name '^NOVA ARC K7$' | head -1)
   lamp=$(awk -F= '/^CONTROL_DengStaPic=/ {print $2}' "$(dirname "$1")/Skins/Main.ini" | tr -d '\r')
   IFS=, read -r lx ly lw lh _ <<<"$lamp"
-  xdotool mousemove --window "$win" $((lx + lw / 2)) $((ly + lh / 2)) click 1
+  [ "$2" = off ] || xdotool mousemove --window "$win" $((lx + lw / 2)) $((ly + lh / 2)) click 1
   sleep 2
   a=$(cpu_ns "$app"); sleep "$open"; b=$(cpu_ns "$app")
-  result="$(percent_of_core $((b - a)) "$open") % of a core over $open s; resident memory"
-  result+=" $(awk '/VmRSS/ {r=$2} /VmHWM/ {h=$2} END {printf "%.1f MB (peak %.1f MB)", r/1024, h/1024}' "/proc/$app/status")"
+  result=$(percent_of_core $((b - a)) "$open")
+  memory=$(awk '/VmRSS/ {r=$2} /VmHWM/ {h=$2} END {printf "%.1f MB (peak %.1f MB)", r/1024, h/1024}' "/proc/$app/status")
   "$1" --kill >/dev/null; wait_gone "$app"
 }
 
 echo "load before measuring: $(cut -d' ' -f1-3 /proc/loadavg)"
+if [ -z "$openOnly" ]; then
 starts=() polls=() bases=()
 for _ in $(seq "$runs"); do
   read -r s p < <(start_once "$bin"); starts+=("$s"); polls+=("$p")
@@ -142,6 +169,38 @@ if [ -n "$floor" ]; then
        "$(awk -v a="$h" -v b="$f" 'BEGIN {if (b > 0) printf "%.1f", a / b; else print "n/a"}')"
 fi
 
-open_cpu "$bin"; echo "window open, preview animating: $result"
-if [ -n "$baseline" ]; then open_cpu "$baseline"; echo "  baseline: $result"; fi
+fi
+
+declare -A opened=() obase=()
+for _ in $(seq "$openRounds"); do
+  for mode in $modes; do
+    open_cpu "$bin" "$mode"; opened[$mode]+="$result "
+    [ "$mode" != animated ] || mine_memory=$memory
+    if [ -n "$baseline" ]; then
+      open_cpu "$baseline" "$mode"; obase[$mode]+="$result "
+      [ "$mode" != animated ] || base_memory=$memory
+    fi
+  done
+done
+mine_memory= base_memory=
+for mode in $modes; do
+  case $mode in
+    off) what="panel off";;
+    still) what="panel on, still effect";;
+    animated) what="panel on, preview animating";;
+  esac
+  # shellcheck disable=SC2086
+  m=$(printf '%s\n' ${opened[$mode]} | median)
+  echo "window open, $what: median $m % of a core over $open s (rounds: ${opened[$mode]% })"
+  if [ -n "$baseline" ]; then
+    # shellcheck disable=SC2086
+    mb=$(printf '%s\n' ${obase[$mode]} | median)
+    echo "  baseline: median $mb % (rounds: ${obase[$mode]% }); keysmith / baseline:" \
+         "$(awk -v a="$m" -v b="$mb" 'BEGIN {if (b > 0) printf "%.2f", a / b; else print "n/a"}')"
+  fi
+done
+if [ -n "$mine_memory" ]; then
+  echo "resident memory after the preview animated: $mine_memory"
+  [ -z "$baseline" ] || echo "  baseline: $base_memory"
+fi
 echo "load after measuring: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -70,7 +70,9 @@ class MainDialog final : public controls::SkinnedDialog {
 
   // Repaints this area of the window with the next paint, together with every other area asked
   // for until then, as one rectangle: the preview changes dozens of key frames at each tick, and
-  // one rectangle paints much faster than a region of dozens of pieces.
+  // one rectangle paints much faster than a region of dozens of pieces (with the wave animating,
+  // a region of the changed keys' rectangles cost 2.7 times the CPU of their one rectangle, and
+  // a region of only their frames' edges 3.8 times: Qt paints and flushes it piece by piece).
   void RepaintSoon(const QRect& area);
 
   void StartTimer(int timerId, int periodMs);
