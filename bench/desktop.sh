@@ -53,7 +53,18 @@ now_ns() { date +%s%N; }
 icon_docked() { xwininfo -tree -id "$panel" 2>/dev/null | grep -q '"keysmith"'; }
 wait_gone() { for _ in $(seq 300); do kill -0 "$1" 2>/dev/null || return 0; sleep 0.05; done; }
 median() { sort -n | awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2}'; }
-cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{t += $1} END {printf "%d", t}'; }
+# The run time of each thread of $1, one "TID NANOSECONDS" line each.
+cpu_ns() {
+  local t
+  for t in /proc/"$1"/task/*; do echo "${t##*/} $(cut -d' ' -f1 "$t/schedstat" 2>/dev/null)"; done
+}
+# The run time between two of those: a thread that ended in between (Qt's pool lets idle threads
+# go after 30 s) takes its time with it, so it counts for nothing rather than below zero; what it
+# ran between the two is missed, which only matters when it ran then.
+cpu_between() {
+  awk 'NR == FNR {a[$1] = $2; next} NF == 2 {d = $2 - a[$1]; if (d > 0) t += d} END {printf "%d", t}' \
+    <(echo "$1") <(echo "$2")
+}
 percent_of_core() {  # nanoseconds seconds
   awk -v t="$1" -v s="$2" 'BEGIN {printf "%.4f", 100 * t / 1e9 / s}'
 }
@@ -85,7 +96,7 @@ hidden_cpu() {
   until icon_docked; do sleep 0.05; done
   sleep 3  # the keyboard is found and read (the monitor scans once a second)
   a=$(cpu_ns "$app"); sleep "$idle"; b=$(cpu_ns "$app")
-  result=$(percent_of_core $((b - a)) "$idle")
+  result=$(percent_of_core "$(cpu_between "$a" "$b")" "$idle")
   "$1" --kill >/dev/null; wait_gone "$app"
 }
 
@@ -119,7 +130,7 @@ open_cpu() {
   [ "$2" = off ] || xdotool mousemove --window "$win" $((lx + lw / 2)) $((ly + lh / 2)) click 1
   sleep 2
   a=$(cpu_ns "$app"); sleep "$open"; b=$(cpu_ns "$app")
-  result=$(percent_of_core $((b - a)) "$open")
+  result=$(percent_of_core "$(cpu_between "$a" "$b")" "$open")
   memory=$(awk '/VmRSS/ {r=$2} /VmHWM/ {h=$2} END {printf "%.1f MB (peak %.1f MB)", r/1024, h/1024}' "/proc/$app/status")
   "$1" --kill >/dev/null; wait_gone "$app"
 }
@@ -149,7 +160,7 @@ floor_cpu() {
   until icon_docked; do sleep 0.05; done
   sleep 3
   a=$(cpu_ns "$app"); sleep "$idle"; b=$(cpu_ns "$app")
-  result=$(percent_of_core $((b - a)) "$idle")
+  result=$(percent_of_core "$(cpu_between "$a" "$b")" "$idle")
   kill "$app"; wait_gone "$app"
 }
 hid=() hbase=() hfloor=()
