@@ -73,12 +73,16 @@ void WindowKeeper::KeepUserPickerColour(ControlId id, Colour colour) {
 // ---- controls: kept, and passed on while the window exists ----
 
 void WindowKeeper::SetPicture(ControlId id, std::string_view image) {
-  controls_[id].picture = std::string(image);
+  Control& c = controls_[id];
+  c.picture = std::string(image);
+  c.skinPicture.reset();  // the later picture is the one shown
   if (built_) window_.SetPicture(id, image);
 }
 
 void WindowKeeper::SetSkinPicture(ControlId id, std::string_view section, std::string_view key) {
-  controls_[id].skinPicture = std::pair(std::string(section), std::string(key));
+  Control& c = controls_[id];
+  c.skinPicture = std::pair(std::string(section), std::string(key));
+  c.picture.reset();
   if (built_) window_.SetSkinPicture(id, section, key);
 }
 
