@@ -3,6 +3,8 @@
 #include <QFileSystemWatcher>
 #include <QApplication>
 #include <QMetaObject>
+#include <QPixmapCache>
+#include <malloc.h>
 
 #include "app/window/main_window.h"
 #include "controls/control_id.h"
@@ -182,6 +184,11 @@ bool DesktopApp::ReleaseWindow() {
   editors_->Release();
   view_->SetDialog(nullptr);
   dialog_.reset();
+  // The pictures' memory goes back to the system, not only to the allocator's free lists (where
+  // a program idle in the tray would keep it for good); the pixmaps Qt cached for the window's
+  // widgets are of no use without them.
+  QPixmapCache::clear();
+  malloc_trim(0);
   return true;
 }
 
