@@ -204,13 +204,15 @@ released_memory() {
   result="$open $(memory_of "$app")"
   "$1" --kill >/dev/null; wait_gone "$app"
 }
-mem=() fmem=()
+mem=() fmem=() bmem=()
 for _ in $(seq "$rounds"); do
   hidden_memory "$bin"; mem+=("$result")
+  if [ -n "$baseline" ]; then hidden_memory "$baseline"; bmem+=("$result"); fi
   if [ -n "$floor" ]; then floor_memory; fmem+=("$result"); fi
 done
 rss=$(printf '%s\n' "${mem[@]}" | cut -d' ' -f1 | median) pss=$(printf '%s\n' "${mem[@]}" | cut -d' ' -f2 | median)
 echo "memory hidden, window never opened: RSS $rss MB, PSS $pss MB (rounds, RSS PSS: $(printf '%s; ' "${mem[@]}"))"
+[ -z "$baseline" ] || echo "  baseline (RSS PSS): $(printf '%s; ' "${bmem[@]}")"
 if [ -n "$floor" ]; then
   frss=$(printf '%s\n' "${fmem[@]}" | cut -d' ' -f1 | median) fpss=$(printf '%s\n' "${fmem[@]}" | cut -d' ' -f2 | median)
   echo "  bare Qt tray floor: RSS $frss MB, PSS $fpss MB; keysmith / floor: RSS $(ratio "$rss" "$frss"), PSS $(ratio "$pss" "$fpss")"
