@@ -345,28 +345,6 @@ void MainDialog::PaintBackground(QPainter& painter, const QRect& area) {
   painter.drawImage(0, 0, frames_.Image());
 }
 
-void MainDialog::StartTimer(int timerId, int periodMs) {
-  QTimer*& timer = timers_[timerId];
-  if (!timer) {
-    timer = new QTimer(this);
-    // A coarse timer may fire 5 % early or late: 15 ms either side of the debounce.
-    if (timerId == app::kTimerFocusDebounce) timer->setTimerType(Qt::PreciseTimer);
-    connect(timer, &QTimer::timeout, this, [this, timerId] {
-      if (events_.timer) events_.timer(timerId);
-    });
-  }
-  timer->start(std::max(periodMs, 0));
-}
-
-void MainDialog::StopTimer(int timerId) {
-  if (auto it = timers_.find(timerId); it != timers_.end()) it->second->stop();
-}
-
-bool MainDialog::TimerRunning(int timerId) const {
-  const auto it = timers_.find(timerId);
-  return it != timers_.end() && it->second->isActive();
-}
-
 void MainDialog::closeEvent(QCloseEvent* event) {
   // The window manager's close (Alt+F4) only hides the window, as Cancel does; the program
   // lives on in the tray.
@@ -376,7 +354,6 @@ void MainDialog::closeEvent(QCloseEvent* event) {
 
 void MainDialog::hideEvent(QHideEvent* event) {
   SkinnedDialog::hideEvent(event);
-  // Also when minimised (a spontaneous hide): the window logic rests what nobody can see.
   if (events_.shown) events_.shown(false);
 }
 

@@ -35,13 +35,13 @@ struct DialogEvents {
   std::function<void(int, model::Colour)> colourPicked;
   std::function<std::optional<std::string>(int, std::string_view)> colourEditChanged;
   std::function<void(int, bool)> hover;
-  std::function<void(int)> timer;
+  // The window came into sight (shown, restored) or left it (hidden, minimised): the window
+  // logic rests the preview while nobody can see it.
+  std::function<void(bool)> shown;
   // Whether a key press must be swallowed: Windows virtual-key code and the focused control.
   std::function<bool(int, int)> swallowKey;
   // The window manager's close request (the frameless window has no close box of its own).
   std::function<void()> closeRequested;
-  // The window came into sight (shown, restored) or left it (hidden, minimised).
-  std::function<void(bool)> shown;
 };
 
 class MainDialog final : public controls::SkinnedDialog {
@@ -75,10 +75,6 @@ class MainDialog final : public controls::SkinnedDialog {
   // a region of only their frames' edges 3.8 times: Qt paints and flushes it piece by piece).
   void RepaintSoon(const QRect& area);
 
-  void StartTimer(int timerId, int periodMs);
-  void StopTimer(int timerId);
-  bool TimerRunning(int timerId) const;
-
  protected:
   void closeEvent(QCloseEvent* event) override;
   void hideEvent(QHideEvent* event) override;
@@ -109,7 +105,6 @@ class MainDialog final : public controls::SkinnedDialog {
   // search through the window's object tree costs a walk over hundreds of children each time.
   std::unordered_map<int, QWidget*> controls_;
   DialogEvents events_;
-  std::map<int, QTimer*> timers_;
   QRect pendingRepaint_;
 };
 

@@ -305,7 +305,7 @@ namespace {
 // when it is shown and hidden: an animating effect ticks only while the window is shown, a still
 // one only until its frames are drawn.
 TEST_F(DesktopTest, ThePreviewTimerRunsOnlyWhileSomethingVisibleCanChange) {
-  const auto ticking = [this] { return dialog().TimerRunning(app::kTimerEffectPreview); };
+  const auto ticking = [this] { return desktop->timers().Running(app::kTimerEffectPreview); };
   EXPECT_FALSE(ticking());  // the panel is off
   QTest::mouseClick(Control(model::ctl::kLamp), Qt::LeftButton);
   Settle();
