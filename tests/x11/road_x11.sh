@@ -41,7 +41,14 @@ xsession_start_trayer || fail "trayer did not map its panel"
 # ---- finding windows and controls ----
 # The tray icon: a keysmith window inside trayer's panel.
 tray_icon() { xwininfo -tree -id "$panel" | awk '/"keysmith"/ {print $1; exit}' | grep .; }
-main_window() { xdotool search --onlyvisible --name '^NOVA ARC K7$' | head -1 | grep .; }
+# The main window: the window of that title that no other window carries (a message box has its
+# title too).
+main_window() {
+  local w
+  for w in $(xdotool search --onlyvisible --name '^NOVA ARC K7$'); do
+    if ! xprop -id "$w" WM_TRANSIENT_FOR 2>/dev/null | grep 'window id' >/dev/null; then echo "$w"; fi
+  done | head -1 | grep .
+}
 no_main_window() { ! main_window; }
 key_editor() { xdotool search --onlyvisible --name '^Key settings$' | head -1 | grep .; }
 no_key_editor() { ! key_editor; }
@@ -75,7 +82,10 @@ click() {  # window layout key
   placed "$2" "$3"
   xdotool mousemove --window "$1" $((px + pw / 2)) $((py + ph / 2)) click 1
 }
-click_main() { click "$win" Main.ini "$1"; }
+click_main() {
+  win=$(main_window) || fail "the window is not on screen for a click on $1"
+  click "$win" Main.ini "$1"
+}
 click_editor() { click "$(key_editor)" Composite.ini "$1"; }
 
 # ---- the program ----
@@ -153,7 +163,7 @@ expect_macros() {
 open_key_editor() {
   local _ t
   for _ in $(seq 10); do
-    click_main "$1"
+    click_main "$1" || true  # a window that went meanwhile is looked for again
     for t in $(seq 60); do key_editor >/dev/null && return 0; sleep 0.05; done
   done
   fail "a click on $1 did not open the key editor"
@@ -197,9 +207,10 @@ answer() {  # parent apply|discard|stay
     discard) keys=alt+n;;
     stay) keys=Escape;;
   esac
-  # The box may be gone before the keys' release reaches it (X's BadWindow): what counts is that
-  # it went, which is awaited.
-  xdotool key --window "$box" "$keys" 2>/dev/null || true
+  # Typed through the server into the focused box, not sent to it: a box that is gone before
+  # the release (sent to a window that no longer exists) would leave the key held down, and its
+  # auto-repeat would go on into the next windows.
+  xdotool windowfocus "$box" key "$keys"
   await "the question stayed after '$2'" none_of "$1"
 }
 # Ticks on-board profile ROW (0-2) in the profile manager and answers OK (and the question
