@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The desktop program on Wayland against X11, in one run on the same machine (by hand; never a
 # test):
-#   bench/wayland_vs_x11.sh [KEYSMITH_BINARY] [--runs N] [--open-seconds S]
+#   bench/wayland_vs_x11.sh [KEYSMITH_BINARY] [--runs N] [--open-seconds S] [--baseline OTHER]
 # A headless sway and an Xvfb side by side, no tray on either; the runs alternate between them so
 # that both see the same machine load.
 # 1. cold start to the window mapped (`keysmith --simulate`, which opens its window when the
@@ -10,18 +10,24 @@
 #    each session in turn, N times, medians.
 # CPU is the run time the scheduler counted for all of the program's threads (/proc/PID/task/*/
 # schedstat). The compositor's and the X server's own work is not counted for either.
+# With --baseline, each round also starts OTHER_BINARY (for example a build of the previous
+# commit) in both sessions, so that both binaries see the same load; --open-seconds 0 leaves the
+# CPU figures out.
 # Target: Wayland within 1.2 times the X11 figures.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bin=build/keysmith runs=5 open=20
+bin=build/keysmith runs=5 open=20 baseline=
 while [ $# -gt 0 ]; do
   case "$1" in
     --runs) runs=$2; shift 2;;
     --open-seconds) open=$2; shift 2;;
+    --baseline) baseline=$(readlink -f "$2"); shift 2;;
     *) bin=$1; shift;;
   esac
 done
 bin=$(readlink -f "$bin")
+binaries=("$bin")
+[ -n "$baseline" ] && binaries+=("$baseline")
 for tool in Xvfb xdotool sway swaymsg; do
   command -v "$tool" >/dev/null || { echo "bench/wayland_vs_x11.sh: $tool is not installed" >&2; exit 1; }
 done
@@ -98,18 +104,31 @@ open_cpu() {  # wayland|x11: leaves the percentage of a core in $result
 echo "load before measuring: $(cut -d' ' -f1-3 /proc/loadavg)"
 declare -A starts polls cpus
 for _ in $(seq "$runs"); do
-  for s in x11 wayland; do
-    read -r t p < <(start_once "$s"); starts[$s]+="$t "; polls[$s]+="$p "
+  for bin in "${binaries[@]}"; do
+    for s in x11 wayland; do
+      read -r t p < <(start_once "$s"); starts[$bin $s]+="$t "; polls[$bin $s]+="$p "
+    done
   done
 done
-for s in x11 wayland; do
-  echo "$s: cold start to window: median $(tr ' ' '\n' <<<"${starts[$s]}" | grep . | median) ms" \
-       "(runs: ${starts[$s]}; the poll alone, median $(tr ' ' '\n' <<<"${polls[$s]}" | grep . | median) ms)"
+for bin in "${binaries[@]}"; do
+  echo "== $bin"
+  for s in x11 wayland; do
+    m=$(tr ' ' '\n' <<<"${starts[$bin $s]}" | grep . | median); eval "median_$s=$m"
+    echo "$s: cold start to window: median $m ms (runs: ${starts[$bin $s]}; the poll alone," \
+         "median $(tr ' ' '\n' <<<"${polls[$bin $s]}" | grep . | median) ms)"
+  done
+  echo "wayland / x11: $(awk -v w="$median_wayland" -v x="$median_x11" 'BEGIN {printf "%.2f", w / x}')"
 done
+[ "$open" = 0 ] && { echo "load after measuring: $(cut -d' ' -f1-3 /proc/loadavg)"; exit 0; }
 for _ in $(seq "$runs"); do
-  for s in x11 wayland; do open_cpu "$s"; cpus[$s]+="$result "; done
+  for bin in "${binaries[@]}"; do
+    for s in x11 wayland; do open_cpu "$s"; cpus[$bin $s]+="$result "; done
+  done
 done
-for s in x11 wayland; do
-  echo "$s: window open, preview animating: median $(tr ' ' '\n' <<<"${cpus[$s]}" | grep . | median) % of a core over $open s (runs: ${cpus[$s]})"
+for bin in "${binaries[@]}"; do
+  echo "== $bin"
+  for s in x11 wayland; do
+    echo "$s: window open, preview animating: median $(tr ' ' '\n' <<<"${cpus[$bin $s]}" | grep . | median) % of a core over $open s (runs: ${cpus[$bin $s]})"
+  done
 done
 echo "load after measuring: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -7,51 +7,24 @@
 set -euo pipefail
 bin=$(readlink -f "${1:?usage: focus_rules_sway.sh KEYSMITH_BINARY KEYSMITHCTL_BINARY}")
 ctl=$(readlink -f "${2:?usage: focus_rules_sway.sh KEYSMITH_BINARY KEYSMITHCTL_BINARY}")
-for tool in sway swaymsg foot setpriv; do
-  command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
-done
-
-scratch=$(mktemp -d /tmp/keysmith-sway-XXXXXX)
-pids=()
-cleanup() {
-  local p
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$scratch"
-}
-trap cleanup EXIT
+. "$(dirname "$0")/swaysession.sh"
+swaysession_require foot
 fail() { echo "FAIL: $*" >&2; tail -5 "$scratch/sway.log" "$scratch/log" 2>/dev/null >&2; exit 1; }
-poll() { local _; for _ in $(seq 600); do "$@" >/dev/null 2>&1 && return 0; sleep 0.05; done; return 1; }
+poll() { swaysession_poll "$@"; }
 
-# The compositor's user and its runtime folder.
-as_user=()
-chmod 755 "$scratch"
-mkdir -p "$scratch/sway-run"
-if [ "$(id -u)" -eq 0 ]; then
-  as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
-  chown nobody:nogroup "$scratch/sway-run"
-fi
-chmod 700 "$scratch/sway-run"
-printf 'output HEADLESS-1 resolution 1280x800\nxwayland disable\n' >"$scratch/sway.conf"
-chmod 644 "$scratch/sway.conf"
-sway_env=(env -u DISPLAY XDG_RUNTIME_DIR="$scratch/sway-run" WLR_BACKENDS=headless
-          WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 HOME="$scratch")
-(cd "$scratch" && exec "${as_user[@]}" "${sway_env[@]}" sway -c "$scratch/sway.conf") \
-  >"$scratch/sway.log" 2>&1 & pids+=($!)
-sock() { ls "$scratch"/sway-run/sway-ipc.*.sock 2>/dev/null | head -1 | grep .; }
-poll sock || fail "sway did not start"
-export SWAYSOCK=$(sock)
-wayland=$(cd "$scratch/sway-run" && ls wayland-* | grep -v lock | head -1)
+swaysession_start keysmith-sway 1280x800 || fail "sway did not start"
+# foot needs a UTF-8 locale that is installed (the session's en_US may not be).
 for app in alpha beta gamma; do
-  (cd "$scratch" && exec "${as_user[@]}" "${sway_env[@]}" WAYLAND_DISPLAY="$wayland" \
-     foot --app-id="$app" -T "$app window" sleep 600) >/dev/null 2>&1 & pids+=($!)
+  (cd "$scratch" && exec "${as_user[@]}" env LANG=C.UTF-8 foot --app-id="$app" -T "$app window" sleep 600) \
+    >/dev/null 2>&1 & pids+=($!)
 done
 three() { [ "$(swaymsg -t get_tree | grep -c '"app_id": "\(alpha\|beta\|gamma\)"')" -eq 3 ]; }
 poll three || fail "the test windows did not map"
 
-# keysmith itself: its own private folders; its window is not on the compositor.
-export HOME=$scratch/home XDG_RUNTIME_DIR=$scratch/run XDG_DATA_HOME=$scratch/data \
-       XDG_CONFIG_HOME=$scratch/config QT_QPA_PLATFORM=offscreen
+# keysmith itself: folders of its own (the session's belong to the compositor's user); its
+# window is not on the compositor.
+export HOME=$scratch/k/home XDG_RUNTIME_DIR=$scratch/k/run XDG_DATA_HOME=$scratch/k/data \
+       XDG_CONFIG_HOME=$scratch/k/config QT_QPA_PLATFORM=offscreen
 mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 unset DISPLAY WAYLAND_DISPLAY
 state=$scratch/kb.state
