@@ -15,7 +15,7 @@ set -euo pipefail
 bin=$(readlink -f "${1:?usage: road_x11.sh KEYSMITH_BINARY KEYSMITHCTL_BINARY [ROAD...]}")
 ctl=$(readlink -f "${2:?usage: road_x11.sh KEYSMITH_BINARY KEYSMITHCTL_BINARY [ROAD...]}")
 shift 2
-for tool in Xvfb trayer xdotool xwininfo xprop; do
+for tool in Xvfb trayer xdotool xwininfo xprop /usr/bin/python3; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
 done
 
@@ -157,8 +157,7 @@ expect_macros() {
 }
 
 # ---- what a user does ----
-# Opens the key editor of control KEY of the main window.
-# The window takes no clicks while it reads the keyboard (after it is found, after a profile
+# Opens the key editor of control KEY of the main window. The window takes no clicks while it reads the keyboard (after it is found, after a profile
 # switch): a click that opened nothing within a few seconds is made again.
 open_key_editor() {
   local _ t
@@ -195,17 +194,17 @@ delete_macro() {  # g-control
   open_key_editor "$1"
   click_editor CONTROL_MACRO
   click_editor FUNC_MACRO_DELETE
-  answer "$(key_editor)" apply
+  answer "$(key_editor)" yes  # the key that plays it is freed
   end_key_editor CONTROL_OK
 }
 # Answers the question window PARENT asks: Yes (apply), No (discard) or Cancel (stay).
-answer() {  # parent apply|discard|stay
+answer() {  # parent apply|yes|discard|no|stay|cancel
   await "no question was asked" transient_of "$1"
   local box keys; box=$(transient_of "$1")
   case $2 in
-    apply) keys=alt+y;;
-    discard) keys=alt+n;;
-    stay) keys=Escape;;
+    apply | yes) keys=alt+y;;
+    discard | no) keys=alt+n;;
+    stay | cancel) keys=Escape;;
   esac
   # Typed through the server into the focused box, not sent to it: a box that is gone before
   # the release (sent to a window that no longer exists) would leave the key held down, and its
