@@ -12,11 +12,11 @@
 #include "app/window/main_window_headless.h"
 #include "cli/command.h"
 #include "cli/command_args.h"
-#include "cli/json_text.h"
 #include "cli/link_trouble.h"
 #include "device/keyboard_finder.h"
 #include "device/keyboard_link.h"
 #include "model/text_lookup.h"
+#include "platform/json_text.h"
 #include "platform/paths.h"
 #include "storage/user_data_files.h"
 
@@ -51,12 +51,14 @@ void Show(const app::MainWindowState& s, bool json) {
   const int p = s.currentProfile;
   if (json) {
     std::string names;
-    for (const auto& n : s.slotNames) names += (names.empty() ? "" : ", ") + JsonString(n);
-    std::printf("{\"profile\": %d, \"offered\": %s, \"effect\": %d, \"slot\": %d, \"slots\": [%s], "
-                "\"tool\": %d, \"colour\": %s, \"baseColour\": %s}\n",
-                p, s.EffectOffered(model::kUserColourEffect) ? "true" : "false", s.lighting.effect,
-                s.slot.slot, names.c_str(), s.slot.tool, JsonString(Rgb(s.slot.colour)).c_str(),
-                JsonString(Rgb(s.slot.baseColour)).c_str());
+    for (const auto& n : s.slotNames)
+      names += (names.empty() ? "" : ", ") + platform::JsonString(n);
+    std::printf(
+        "{\"profile\": %d, \"offered\": %s, \"effect\": %d, \"slot\": %d, \"slots\": [%s], "
+        "\"tool\": %d, \"colour\": %s, \"baseColour\": %s}\n",
+        p, s.EffectOffered(model::kUserColourEffect) ? "true" : "false", s.lighting.effect,
+        s.slot.slot, names.c_str(), s.slot.tool, platform::JsonString(Rgb(s.slot.colour)).c_str(),
+        platform::JsonString(Rgb(s.slot.baseColour)).c_str());
     return;
   }
   std::printf("Profile:      %d\n", p);
@@ -67,13 +69,14 @@ void Show(const app::MainWindowState& s, bool json) {
     return;
   }
   std::printf("Slot:         %d (%s)\n", s.slot.slot,
-              TerminalText(s.slotNames[static_cast<std::size_t>(s.slot.slot)]).c_str());
+              platform::TerminalText(s.slotNames[static_cast<std::size_t>(s.slot.slot)]).c_str());
   std::printf("Tool:         %d (%s)\n", s.slot.tool,
               s.slot.tool == 1 ? "base colour, keys follow it" : "colour");
   std::printf("Colour:       %s\n", Rgb(s.slot.colour).c_str());
   std::printf("Base colour:  %s\n", Rgb(s.slot.baseColour).c_str());
   for (int i = 0; i < model::kUserSlotCount; ++i) {
-    std::printf("  slot %d: %s\n", i, TerminalText(s.slotNames[static_cast<std::size_t>(i)]).c_str());
+    std::printf("  slot %d: %s\n", i,
+                platform::TerminalText(s.slotNames[static_cast<std::size_t>(i)]).c_str());
   }
 }
 

@@ -5,9 +5,9 @@
 
 #include "app/link/connection_monitor.h"
 #include "cli/command.h"
-#include "cli/json_text.h"
 #include "device/hid_device.h"
 #include "device/keyboard_ids.h"
+#include "platform/json_text.h"
 
 namespace keysmith::cli {
 namespace {
@@ -57,13 +57,14 @@ void PrintJson(const std::vector<InterfaceRow>& rows) {
   std::printf("[");
   for (size_t i = 0; i < rows.size(); ++i) {
     const auto& r = rows[i];
-    std::printf("%s\n  {\"path\": %s, \"vendorId\": %u, \"productId\": %u, \"usagePage\": %u, "
-                "\"usage\": %u, \"inputReportByteLength\": %u, \"outputReportByteLength\": %u, "
-                "\"command\": %s, \"notification\": %s}",
-                i ? "," : "", JsonString(r.path).c_str(), r.attributes.VendorID, r.attributes.ProductID,
-                r.caps.UsagePage, r.caps.Usage, r.caps.InputReportByteLength,
-                r.caps.OutputReportByteLength, r.command ? "true" : "false",
-                r.notification ? "true" : "false");
+    std::printf(
+        "%s\n  {\"path\": %s, \"vendorId\": %u, \"productId\": %u, \"usagePage\": %u, "
+        "\"usage\": %u, \"inputReportByteLength\": %u, \"outputReportByteLength\": %u, "
+        "\"command\": %s, \"notification\": %s}",
+        i ? "," : "", platform::JsonString(r.path).c_str(), r.attributes.VendorID,
+        r.attributes.ProductID, r.caps.UsagePage, r.caps.Usage, r.caps.InputReportByteLength,
+        r.caps.OutputReportByteLength, r.command ? "true" : "false",
+        r.notification ? "true" : "false");
   }
   std::printf("%s]\n", rows.empty() ? "" : "\n");
 }

@@ -2,11 +2,10 @@
 #include <cstdio>
 #include <string>
 
-#include "app/link/active_profile.h"
 #include "app/base/key_spec.h"
+#include "app/link/active_profile.h"
 #include "cli/command.h"
 #include "cli/command_args.h"
-#include "cli/json_text.h"
 #include "cli/link_trouble.h"
 #include "cli/session.h"
 #include "device/keyboard_link.h"
@@ -14,6 +13,7 @@
 #include "model/configuration.h"
 #include "model/key_button_table.h"
 #include "model/keys.h"
+#include "platform/json_text.h"
 #include "platform/paths.h"
 #include "platform/preferences.h"
 #include "storage/language.h"
@@ -31,12 +31,12 @@ int ListKeyNames(bool json) {
     std::string shown = std::string(entry.name);
     if (entry.key) shown = model::KeyName(texts, *entry.key);
     if (json) {
-      out += (first ? "" : ", ") + std::string("{\"name\": ") + JsonString(entry.name) +
-             ", \"shown\": " + JsonString(shown) + "}";
+      out += (first ? "" : ", ") + std::string("{\"name\": ") + platform::JsonString(entry.name) +
+             ", \"shown\": " + platform::JsonString(shown) + "}";
     } else {
       const std::string name(entry.name);
       out += name + std::string(name.size() < 16 ? 16 - name.size() : 1, ' ') +
-             TerminalText(shown) + "\n";
+             platform::TerminalText(shown) + "\n";
     }
     first = false;
   }
@@ -73,8 +73,8 @@ int Run(Context& ctx) {
     const std::string key = app::KeyTargetName(static_cast<model::KeySlot>(slot));
     const std::string function = app::FunctionSpecName(record);
     if (json) {
-      out += (first ? "" : ", ") + std::string("{\"key\": ") + JsonString(key) +
-             ", \"function\": " + JsonString(function) + "}";
+      out += (first ? "" : ", ") + std::string("{\"key\": ") + platform::JsonString(key) +
+             ", \"function\": " + platform::JsonString(function) + "}";
     } else {
       out += key + std::string(key.size() < 10 ? 10 - key.size() : 1, ' ') + function + "\n";
     }

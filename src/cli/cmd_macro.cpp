@@ -6,11 +6,11 @@
 #include "app/base/key_spec.h"
 #include "cli/command.h"
 #include "cli/command_args.h"
-#include "cli/json_text.h"
 #include "cli/session.h"
 #include "model/macro.h"
 #include "model/macro_list.h"
 #include "model/utf16.h"
+#include "platform/json_text.h"
 
 namespace keysmith::cli {
 namespace {
@@ -46,13 +46,14 @@ int List(Context& ctx, Session& s, bool json) {
     const std::string name = model::Utf16ToUtf8(m.name);
     if (json) {
       out += (i ? ", " : "") + std::string("{\"id\": ") + std::to_string(m.id) +
-             ", \"name\": " + JsonString(name) + ", \"repeat\": " + std::to_string(m.repeatCount) +
+             ", \"name\": " + platform::JsonString(name) +
+             ", \"repeat\": " + std::to_string(m.repeatCount) +
              ", \"actions\": " + std::to_string(m.actions.size()) + "}";
     } else {
       char line[64];
       std::snprintf(line, sizeof line, "%3u  repeat %3u  %4zu actions  ", unsigned{m.id},
                     unsigned{m.repeatCount}, m.actions.size());
-      out += line + TerminalText(name) + "\n";
+      out += line + platform::TerminalText(name) + "\n";
     }
   }
   if (json) out += "]\n";
@@ -71,17 +72,19 @@ int Show(Session& s, const std::string& idText, bool json) {
   const auto& m = macros[*pos];
   std::string out;
   if (json) {
-    out = "{\"id\": " + std::to_string(m.id) + ", \"name\": " + JsonString(model::Utf16ToUtf8(m.name)) +
+    out = "{\"id\": " + std::to_string(m.id) +
+          ", \"name\": " + platform::JsonString(model::Utf16ToUtf8(m.name)) +
           ", \"repeat\": " + std::to_string(m.repeatCount) + ", \"actions\": [";
     for (size_t i = 0; i < m.actions.size(); ++i) {
       const auto& a = m.actions[i];
-      out += (i ? ", " : "") + std::string("{\"key\": ") + JsonString(app::KeyNameOf(a.key)) +
-             ", \"direction\": \"" + (a.direction ? "up" : "down") +
-             "\", \"delay\": " + std::to_string(a.delay) + "}";
+      out += (i ? ", " : "") + std::string("{\"key\": ") +
+             platform::JsonString(app::KeyNameOf(a.key)) + ", \"direction\": \"" +
+             (a.direction ? "up" : "down") + "\", \"delay\": " + std::to_string(a.delay) + "}";
     }
     out += "]}\n";
   } else {
-    out = "macro " + std::to_string(m.id) + " \"" + TerminalText(model::Utf16ToUtf8(m.name)) + "\", repeat " +
+    out = "macro " + std::to_string(m.id) + " \"" +
+          platform::TerminalText(model::Utf16ToUtf8(m.name)) + "\", repeat " +
           std::to_string(m.repeatCount) + "\n";
     for (const auto& a : m.actions)
       out += "  " + app::KeyNameOf(a.key) + (a.direction ? "-up " : "-down ") +

@@ -9,9 +9,9 @@
 
 #include "cli/command.h"
 #include "cli/command_args.h"
-#include "cli/json_text.h"
 #include "platform/file_io.h"
 #include "platform/instance_socket.h"
+#include "platform/json_text.h"
 #include "platform/paths.h"
 #include "storage/focus_rules.h"
 
@@ -67,8 +67,10 @@ std::optional<std::size_t> RuleNumber(std::string_view text, std::size_t count) 
 }
 
 std::string RuleJson(const storage::FocusRule& rule, std::size_t index) {
-  return "{\"number\": " + std::to_string(index + 1) + ", \"app\": " + JsonString(rule.app) +
-         ", \"title\": " + JsonString(rule.title) + ", \"exe\": " + JsonString(rule.exe) +
+  return "{\"number\": " + std::to_string(index + 1) +
+         ", \"app\": " + platform::JsonString(rule.app) +
+         ", \"title\": " + platform::JsonString(rule.title) +
+         ", \"exe\": " + platform::JsonString(rule.exe) +
          ", \"profile\": " + std::to_string(rule.profile) + "}";
 }
 
@@ -81,7 +83,7 @@ int List(const std::filesystem::path& file, bool json) {
   if (!rules) return kExitDataError;
   std::string out;
   if (json) {
-    out = "{\"file\": " + JsonString(file.string()) + ", \"fallback\": " +
+    out = "{\"file\": " + platform::JsonString(file.string()) + ", \"fallback\": " +
           (rules->fallback ? std::to_string(*rules->fallback) : std::string("null")) +
           ", \"lockedDark\": " + (rules->darkWhenLocked ? "true" : "false") + ", \"rules\": [";
     for (std::size_t i = 0; i < rules->rules.size(); ++i) {
@@ -90,8 +92,8 @@ int List(const std::filesystem::path& file, bool json) {
     out += "]}\n";
   } else {
     for (std::size_t i = 0; i < rules->rules.size(); ++i) {
-      out += std::to_string(i + 1) + "  " + TerminalText(storage::FormatFocusRule(rules->rules[i])) +
-             "\n";
+      out += std::to_string(i + 1) + "  " +
+             platform::TerminalText(storage::FormatFocusRule(rules->rules[i])) + "\n";
     }
     if (rules->rules.empty()) out += "no rules: the active profile follows no application\n";
     out += "fallback " + FallbackText(*rules) + "\n";
@@ -129,7 +131,7 @@ int Status(const std::filesystem::path& file, bool json) {
     std::puts("keysmith is not running: rules take effect while it runs");
     return kExitOk;
   }
-  std::printf("keysmith: %s\n", TerminalText(*status).c_str());
+  std::printf("keysmith: %s\n", platform::TerminalText(*status).c_str());
   return kExitOk;
 }
 

@@ -7,7 +7,6 @@
 #include "app/base/app_state.h"
 #include "cli/command.h"
 #include "cli/command_args.h"
-#include "cli/json_text.h"
 #include "cli/link_trouble.h"
 #include "cli/session.h"
 #include "device/device_commands.h"
@@ -15,6 +14,7 @@
 #include "model/configuration.h"
 #include "model/key_function_table.h"
 #include "model/macro_image.h"
+#include "platform/json_text.h"
 #include "storage/profile_file.h"
 
 namespace keysmith::cli {
@@ -85,7 +85,7 @@ int Run(Context& ctx) {
     std::string out = "{\"identical\": " + std::string(differences.empty() ? "true" : "false") +
                       ", \"differences\": [";
     for (size_t i = 0; i < differences.size(); ++i)
-      out += (i ? ", " : "") + JsonString(differences[i]);
+      out += (i ? ", " : "") + platform::JsonString(differences[i]);
     std::printf("%s]}\n", out.c_str());
   } else if (differences.empty()) {
     std::printf("the keyboard holds exactly what the working profile says\n");

@@ -61,6 +61,21 @@ SkinnedDialog::SkinnedDialog(std::filesystem::path programFolder, QWidget* paren
   setAutoFillBackground(false);
 }
 
+SkinLoadResult CheckDialogSkin(const std::filesystem::path& skinFile,
+                               const std::filesystem::path& skinFolder) {
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(skinFile, error)) return SkinLoadResult{false, skinFile};
+  const storage::DialogSkin skin = storage::ReadDialogSkin(skinFile);
+  for (const std::string& image : {skin.background, skin.mask}) {
+    if (image.empty()) continue;
+    const std::filesystem::path file = skinFolder / image;
+    if (!QImageReader(QString::fromStdString(file.string())).canRead()) {
+      return SkinLoadResult{false, file};
+    }
+  }
+  return {};
+}
+
 SkinLoadResult SkinnedDialog::LoadDialogSkin(const std::filesystem::path& skinFile,
                                              const std::filesystem::path& skinFolder) {
   skinFile_ = skinFile;

@@ -26,6 +26,12 @@ struct SkinLoadResult {
   QString Message() const;
 };
 
+// What LoadDialogSkin would come to, told without decoding the pictures: the skin file is there
+// and its background and mask are image files Qt can read (by their headers). For a window built
+// only later, so that a broken installation still ends at the start.
+SkinLoadResult CheckDialogSkin(const std::filesystem::path& skinFile,
+                               const std::filesystem::path& skinFolder);
+
 // Says which file is missing (on standard error and, on a real screen, in a message box) and
 // ends the program with a non-zero status.
 [[noreturn]] void ExitForSkinFailure(const SkinLoadResult& result);

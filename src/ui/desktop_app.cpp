@@ -3,6 +3,8 @@
 #include <QFileSystemWatcher>
 #include <QApplication>
 #include <QMetaObject>
+#include <QPixmapCache>
+#include <malloc.h>
 
 #include "app/window/main_window.h"
 #include "controls/control_id.h"
@@ -80,8 +82,10 @@ DesktopApp::DesktopApp(app::AppState& state, DesktopPaths paths)
       paths_(std::move(paths)),
       preferences_(paths_.user.PreferencesFile()),
       texts_(std::make_unique<storage::LanguageFiles>(paths_.program, preferences_)),
-      dialog_(std::make_unique<MainDialog>(paths_.program)),
-      view_(std::make_unique<QtView>(*dialog_)),
+      timers_(std::make_unique<WindowTimers>([this](int timerId) {
+        if (desktop_) desktop_->OnTimer(timerId);
+      })),
+      view_(std::make_unique<QtView>(*timers_)),
       tray_(std::make_unique<QtTray>(paths_.program.SkinFolder())) {
   app::DesktopSetup setup;
   setup.paths.runtimeDirectory = paths_.runtimeDirectory;
@@ -103,8 +107,10 @@ DesktopApp::DesktopApp(app::AppState& state, DesktopPaths paths)
     if (editors_) editors_->OpenRulesDialog();
   };
   setup.dialogs.refreshProfileCaption = [this] {
-    if (editors_) editors_->RefreshProfileCaption(*view_);
+    if (editors_) editors_->RefreshProfileCaption(desktop_->keeper());
   };
+  setup.window = app::WindowLife{[this] { BuildWindow(); }, [this] { return ReleaseWindow(); },
+                                 app::WindowReleaseDelay()};
   const std::string site = setup.links.brand;
   desktop_ = std::make_unique<app::Desktop>(
       state_, *view_, *tray_, *texts_, [this](app::UiTask task) { Post(std::move(task)); },
@@ -114,7 +120,7 @@ DesktopApp::DesktopApp(app::AppState& state, DesktopPaths paths)
       EditorDialogsEnv{state_, desktop_->core().host(), *texts_, preferences_, paths_.user,
                        paths_.program, [this] { return desktop_->OpenWindows(); },
                        [this] { return desktop_->follower().status(); }},
-      dialog_.get());
+      [this]() -> QWidget* { return &dialog(); });
   desktop_->SetFollowStatusListener([this] {
     if (editors_) editors_->RefreshRulesStatus();
   });
@@ -131,19 +137,6 @@ DesktopApp::DesktopApp(app::AppState& state, DesktopPaths paths)
       [this](int command) { desktop_->OnTrayCommand(command); },
       [this](app::TrayClick click) { desktop_->OnTrayClick(click); },
   });
-  app::Desktop& d = *desktop_;
-  dialog_->SetEvents(DialogEvents{
-      [&d](int id) { d.OnCommand(id); },
-      [&d](int id, int position) { d.OnSliderMoved(id, position); },
-      [&d](int id, int index) { d.OnListSelection(id, index); },
-      [&d](std::string_view text) { d.OnSlotListEdited(text); },
-      [&d](int id, model::Colour colour) { d.OnColourPicked(id, colour); },
-      [&d](int id, std::string_view text) { return d.OnColourEditChanged(id, text); },
-      [&d](int id, bool entering) { d.OnHover(id, entering); },
-      [&d](int timerId) { d.OnTimer(timerId); },
-      [](int vk, int focused) { return app::Desktop::SwallowKey(vk, focused); },
-      [&d] { d.OnCommand(app::cmd::kCancel); },
-  });
 }
 
 DesktopApp::~DesktopApp() {
@@ -152,14 +145,65 @@ DesktopApp::~DesktopApp() {
   // The desktop first: its shutdown and thread stop may still talk to the view and the tray.
   desktop_.reset();
   editors_.reset();
-  view_.reset();
+  if (view_) view_->SetDialog(nullptr);
   dialog_.reset();
+  view_.reset();
+}
+
+void DesktopApp::BuildWindow() {
+  dialog_ = std::make_unique<MainDialog>(paths_.program);
+  if (!dialog_->skinLoaded()) controls::ExitForSkinFailure(dialog_->skinLoad());
+  dialog_->setWindowIcon(TrayIconPicture(app::kIconNoKeyboard, paths_.program.SkinFolder()));
+  app::Desktop& d = *desktop_;
+  WindowTimers& timers = *timers_;
+  dialog_->SetEvents(DialogEvents{
+      [&d](int id) { d.OnCommand(id); },
+      [&d](int id, int position) { d.OnSliderMoved(id, position); },
+      [&d](int id, int index) { d.OnListSelection(id, index); },
+      [&d](std::string_view text) { d.OnSlotListEdited(text); },
+      [&d](int id, model::Colour colour) { d.OnColourPicked(id, colour); },
+      [&d](int id, std::string_view text) { return d.OnColourEditChanged(id, text); },
+      [&d](int id, bool entering) { d.OnHover(id, entering); },
+      [&timers](bool shown) { timers.WindowShown(shown); },
+      [](int vk, int focused) { return app::Desktop::SwallowKey(vk, focused); },
+      [&d] { d.OnCommand(app::cmd::kCancel); },
+  });
+  view_->SetDialog(dialog_.get());
+}
+
+bool DesktopApp::ReleaseWindow() {
+  if (!dialog_) return true;
+  if (dialog_->isVisible() || QApplication::activeModalWidget() != nullptr) return false;
+  // A dialog above the window (the about box, an editor left open) goes with it: not while shown.
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    if (top == dialog_.get() || !top->isVisible()) continue;
+    for (QWidget* up = top->parentWidget(); up != nullptr; up = up->parentWidget()) {
+      if (up == dialog_.get()) return false;
+    }
+  }
+  editors_->Release();
+  view_->SetDialog(nullptr);
+  dialog_.reset();
+  // The pictures' memory goes back to the system, not only to the allocator's free lists (where
+  // a program idle in the tray would keep it for good); the pixmaps Qt cached for the window's
+  // widgets are of no use without them.
+  QPixmapCache::clear();
+  malloc_trim(0);
+  return true;
+}
+
+MainDialog& DesktopApp::dialog() {
+  desktop_->keeper().Build();
+  return *dialog_;
+}
+
+controls::SkinLoadResult DesktopApp::CheckSkin() const {
+  return controls::CheckDialogSkin(paths_.program.MainSkinFile(), paths_.program.SkinFolder());
 }
 
 bool DesktopApp::Start(const std::vector<std::string>& args) { return desktop_->Start(args); }
 
 void DesktopApp::Initialise() {
-  dialog_->setWindowIcon(TrayIconPicture(app::kIconNoKeyboard, paths_.program.SkinFolder()));
   desktop_->Initialise();
   StartFocusFollowing();
 }

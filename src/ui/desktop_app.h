@@ -3,6 +3,10 @@
 // (the window logic's composition root and shutdown sequence) over them. main.cpp makes one; the
 // ui tests make one against the emulated keyboard in a scratch folder.
 //
+// The main dialog is built only when the window is first needed and destroyed again when it has
+// been hidden for a while (app::WindowKeeper decides, docs/desktop-window.md): the tray icon
+// comes up without waiting for the skin, and a program hidden in the tray holds none of it.
+//
 // Threads: everything here lives on the user-interface thread. The device threads and the
 // desktop's device worker reach it only through the PostToUi function given to the desktop,
 // which queues the task on this object's thread (Qt::QueuedConnection); a task still queued when
@@ -24,6 +28,7 @@
 #include "ui/main_dialog.h"
 #include "ui/qt_view.h"
 #include "ui/tray_icon.h"
+#include "ui/window_timers.h"
 
 namespace keysmith::ui {
 
@@ -48,7 +53,12 @@ class DesktopApp final : public QObject {
   // Window initialisation: device threads, layout, texts, tray (posted), hidden.
   void Initialise();
 
-  MainDialog& dialog() { return *dialog_; }
+  // The main window, built now if there is none.
+  MainDialog& dialog();
+  // Whether the main window's widgets exist now.
+  bool windowBuilt() const { return dialog_ != nullptr; }
+  // Whether the main window's skin can be read, checked without decoding its pictures.
+  controls::SkinLoadResult CheckSkin() const;
   QtView& view() { return *view_; }
   QtTray& tray() { return *tray_; }
   app::Desktop& desktop() { return *desktop_; }
@@ -64,6 +74,9 @@ class DesktopApp final : public QObject {
 
  private:
   void Post(app::UiTask task);
+  void BuildWindow();
+  // False while the window or a dialog above it is on screen.
+  bool ReleaseWindow();
   // Profiles that follow the window in front: the focus source this session offers and the
   // watch on the rules file.
   void StartFocusFollowing();
@@ -72,6 +85,7 @@ class DesktopApp final : public QObject {
   DesktopPaths paths_;
   platform::Preferences preferences_;
   std::unique_ptr<storage::LanguageFiles> texts_;
+  std::unique_ptr<WindowTimers> timers_;
   std::unique_ptr<MainDialog> dialog_;
   std::unique_ptr<QtView> view_;
   std::unique_ptr<QtTray> tray_;

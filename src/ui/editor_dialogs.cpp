@@ -18,8 +18,8 @@ std::uint64_t SteadyMilliseconds() {
                                         .count());
 }
 
-EditorDialogs::EditorDialogs(EditorDialogsEnv env, QWidget* parent)
-    : env_(std::move(env)), parent_(parent) {}
+EditorDialogs::EditorDialogs(EditorDialogsEnv env, std::function<QWidget*()> parent)
+    : env_(std::move(env)), parent_(std::move(parent)) {}
 
 EditorDialogs::~EditorDialogs() = default;
 
@@ -28,7 +28,7 @@ KeyEditorDialog& EditorDialogs::keyEditor() {
     keyEditor_ = std::make_unique<KeyEditorDialog>(
         app::KeyEditorEnv{env_.state, env_.host, env_.texts, env_.preferences, launcher_,
                           SteadyMilliseconds},
-        env_.program.folder, env_.program.HelpFile(), parent_);
+        env_.program.folder, env_.program.HelpFile(), Parent());
   }
   return *keyEditor_;
 }
@@ -38,7 +38,7 @@ ProfileManagerDialog& EditorDialogs::profileManager() {
     profileManager_ = std::make_unique<ProfileManagerDialog>(
         app::ProfileManagerEnv{env_.texts, env_.preferences, env_.host, env_.user,
                                env_.program.ColourTemplateFile()},
-        env_.program.folder, parent_);
+        env_.program.folder, Parent());
   }
   return *profileManager_;
 }
@@ -48,7 +48,7 @@ UpdateDialogWindow& EditorDialogs::updateDialog() {
     updateDialog_ = std::make_unique<UpdateDialogWindow>(
         app::UpdateDialogEnv{env_.state, env_.texts, env_.preferences, launcher_,
                              env_.program.PackageFolder()},
-        env_.program.folder, parent_);
+        env_.program.folder, Parent());
   }
   return *updateDialog_;
 }
@@ -58,7 +58,7 @@ RulesDialogWindow& EditorDialogs::rulesDialog() {
     rulesDialog_ = std::make_unique<RulesDialogWindow>(
         app::RulesDialogEnv{env_.texts, storage::FocusRulesFile(env_.user.configFolder),
                             env_.openWindows, env_.followStatus},
-        env_.program.folder, parent_);
+        env_.program.folder, Parent());
   }
   return *rulesDialog_;
 }
@@ -91,6 +91,15 @@ app::WindowShell EditorDialogs::DialogShell(app::View& mainView) {
   shell.profileManagerFollows = [this](int profile) { ProfileManagerFollows(profile); };
   shell.refreshProfileCaption = [this, &mainView] { RefreshProfileCaption(mainView); };
   return shell;
+}
+
+QWidget* EditorDialogs::Parent() const { return parent_ ? parent_() : nullptr; }
+
+void EditorDialogs::Release() {
+  keyEditor_.reset();
+  profileManager_.reset();
+  updateDialog_.reset();
+  rulesDialog_.reset();
 }
 
 void EditorDialogs::CloseAll() {

@@ -49,7 +49,8 @@ struct EditorDialogsEnv {
 
 class EditorDialogs {
  public:
-  EditorDialogs(EditorDialogsEnv env, QWidget* parent);
+  // `parent` gives the main window the dialogs open above (it builds it when there is none).
+  EditorDialogs(EditorDialogsEnv env, std::function<QWidget*()> parent);
   ~EditorDialogs();
 
   // Modal; return when the dialog is closed. `button` is the key button's screen rectangle.
@@ -65,6 +66,9 @@ class EditorDialogs {
   void RefreshProfileCaption(app::View& mainView);
   // The keyboard went away or the program ends: every open editor is cancelled.
   void CloseAll();
+  // The main window is about to go: the dialogs made above it go first (they are made again,
+  // afresh, when next opened).
+  void Release();
   // The dialogs' share of the main window's shell: opening the profile manager, the manager
   // following a profile selection and the profiles button's caption on `mainView`.
   app::WindowShell DialogShell(app::View& mainView);
@@ -75,8 +79,10 @@ class EditorDialogs {
   RulesDialogWindow& rulesDialog();
 
  private:
+  QWidget* Parent() const;
+
   EditorDialogsEnv env_;
-  QWidget* parent_;
+  std::function<QWidget*()> parent_;
   QtProgramLauncher launcher_;
   std::unique_ptr<KeyEditorDialog> keyEditor_;
   std::unique_ptr<ProfileManagerDialog> profileManager_;

@@ -220,8 +220,10 @@ int main(int argc, char** argv) {
   {
     keysmith::ui::DesktopApp desktop(state, std::move(paths));
     if (!desktop.Start(options->instanceArgs)) return 0;
-    if (!desktop.dialog().skinLoaded()) {
-      keysmith::controls::ExitForSkinFailure(desktop.dialog().skinLoad());
+    // The window is built when first needed; a skin it could not be built from ends the
+    // program now, not at the first opening.
+    if (const auto skin = desktop.CheckSkin(); !skin.ok) {
+      keysmith::controls::ExitForSkinFailure(skin);
     }
     if (simulation) simulation->Register();
     // exit(), not quit(): quit() first asks every window to close, and the main window refuses

@@ -107,9 +107,6 @@ constexpr std::string_view kHoverImage = "Skins/main_over.jpg";
 constexpr std::string_view kPressedImage = "Skins/main_down.jpg";
 constexpr std::string_view kDisabledImage = "Skins/main_disable.jpg";
 
-// The preview's tick when it wakes up again.
-constexpr int kPreviewRestartMs = 50;
-
 std::string KeySkinKey(model::KeyId key) {
   char name[16];
   std::snprintf(name, sizeof name, "KEY_%03X", static_cast<unsigned>(key));
@@ -348,32 +345,6 @@ void MainDialog::PaintBackground(QPainter& painter, const QRect& area) {
   painter.drawImage(0, 0, frames_.Image());
 }
 
-void MainDialog::StartTimer(int timerId, int periodMs) {
-  if (timerId == app::kTimerEffectPreview && !isVisible()) {
-    previewResting_ = true;  // started when the window shows
-    return;
-  }
-  QTimer*& timer = timers_[timerId];
-  if (!timer) {
-    timer = new QTimer(this);
-    // A coarse timer may fire 5 % early or late: 15 ms either side of the debounce.
-    if (timerId == app::kTimerFocusDebounce) timer->setTimerType(Qt::PreciseTimer);
-    connect(timer, &QTimer::timeout, this, [this, timerId] {
-      if (events_.timer) events_.timer(timerId);
-    });
-  }
-  timer->start(std::max(periodMs, 0));
-}
-
-void MainDialog::StopTimer(int timerId) {
-  if (auto it = timers_.find(timerId); it != timers_.end()) it->second->stop();
-}
-
-bool MainDialog::TimerRunning(int timerId) const {
-  const auto it = timers_.find(timerId);
-  return it != timers_.end() && it->second->isActive();
-}
-
 void MainDialog::closeEvent(QCloseEvent* event) {
   // The window manager's close (Alt+F4) only hides the window, as Cancel does; the program
   // lives on in the tray.
@@ -383,10 +354,7 @@ void MainDialog::closeEvent(QCloseEvent* event) {
 
 void MainDialog::hideEvent(QHideEvent* event) {
   SkinnedDialog::hideEvent(event);
-  if (TimerRunning(app::kTimerEffectPreview)) {
-    StopTimer(app::kTimerEffectPreview);
-    previewResting_ = true;
-  }
+  if (events_.shown) events_.shown(false);
 }
 
 void MainDialog::CompleteStateImages() {
@@ -403,10 +371,7 @@ void MainDialog::CompleteStateImages() {
 void MainDialog::showEvent(QShowEvent* event) {
   CompleteStateImages();
   SkinnedDialog::showEvent(event);
-  if (previewResting_) {
-    previewResting_ = false;
-    StartTimer(app::kTimerEffectPreview, kPreviewRestartMs);
-  }
+  if (events_.shown) events_.shown(true);
 }
 
 bool MainDialog::eventFilter(QObject* watched, QEvent* event) {

@@ -35,7 +35,8 @@ struct DialogEvents {
   std::function<void(int, model::Colour)> colourPicked;
   std::function<std::optional<std::string>(int, std::string_view)> colourEditChanged;
   std::function<void(int, bool)> hover;
-  std::function<void(int)> timer;
+  // The window was shown or hidden (its timers' preview rests while it cannot be seen).
+  std::function<void(bool)> shown;
   // Whether a key press must be swallowed: Windows virtual-key code and the focused control.
   std::function<bool(int, int)> swallowKey;
   // The window manager's close request (the frameless window has no close box of its own).
@@ -71,10 +72,6 @@ class MainDialog final : public controls::SkinnedDialog {
   // one rectangle paints much faster than a region of dozens of pieces.
   void RepaintSoon(const QRect& area);
 
-  void StartTimer(int timerId, int periodMs);
-  void StopTimer(int timerId);
-  bool TimerRunning(int timerId) const;
-
  protected:
   void closeEvent(QCloseEvent* event) override;
   // The preview timer rests while the window cannot be seen, so a hidden program stays idle.
@@ -106,8 +103,6 @@ class MainDialog final : public controls::SkinnedDialog {
   // search through the window's object tree costs a walk over hundreds of children each time.
   std::unordered_map<int, QWidget*> controls_;
   DialogEvents events_;
-  std::map<int, QTimer*> timers_;
-  bool previewResting_ = false;
   QRect pendingRepaint_;
 };
 

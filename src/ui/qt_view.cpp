@@ -24,6 +24,7 @@
 #include "ui/picture_control.h"
 #include "ui/qt_dialog_view.h"
 #include "ui/widget_setters.h"
+#include "ui/window_timers.h"
 
 namespace keysmith::ui {
 
@@ -54,25 +55,34 @@ void RaiseDialogsAbove(QWidget& window) {
   }
 }
 
-QtView::QtView(MainDialog& dialog) : dialog_(dialog) {}
+QtView::QtView(WindowTimers& timers) : timers_(timers) {}
 
 QtView::~QtView() {
   if (about_) delete about_;
 }
 
-QWidget* QtView::Control(app::ControlId id) const { return dialog_.Control(id); }
+QWidget* QtView::Control(app::ControlId id) const {
+  return dialog_ ? dialog_->Control(id) : nullptr;
+}
+
+QWidget* QtView::Parent() const { return dialog_; }
+
+void QtView::SetDialog(MainDialog* dialog) {
+  dialog_ = dialog;
+  if (dialog_) dialog_->setWindowTitle(ToQString(caption_));
+}
 
 void QtView::SetPicture(app::ControlId id, std::string_view image) {
   QWidget* control = Control(id);
   if (auto* picture = qobject_cast<PictureControl*>(control)) {
-    picture->SetPicture(dialog_.SkinPicture(image));
+    picture->SetPicture(dialog_->SkinPicture(image));
   } else if (auto* slider = qobject_cast<controls::CBitmapSlider*>(control)) {
-    slider->SetPicture(dialog_.SkinPicture(image));
+    slider->SetPicture(dialog_->SkinPicture(image));
   }
 }
 
 void QtView::SetSkinPicture(app::ControlId id, std::string_view section, std::string_view key) {
-  dialog_.SetArrowPicture(id, section, key);
+  if (dialog_) dialog_->SetArrowPicture(id, section, key);
 }
 
 void QtView::SetVisible(app::ControlId id, bool visible) {
@@ -110,7 +120,7 @@ void QtView::SetColourFrame(app::ControlId id, std::optional<app::Colour> colour
   } else {
     png->SetFrame(QColor(Qt::black), kFramePercentage, false, false);
   }
-  dialog_.RepaintSoon(png->geometry());
+  dialog_->RepaintSoon(png->geometry());
 }
 
 void QtView::SetPickerColour(app::ControlId id, app::Colour colour) {
@@ -149,7 +159,7 @@ void QtView::SetListSelection(app::ControlId id, int index) {
 }
 
 void QtView::PlaceFromSkin(app::ControlId id, std::string_view skinKey) {
-  dialog_.PlaceFromSkin(id, skinKey);
+  if (dialog_) dialog_->PlaceFromSkin(id, skinKey);
 }
 
 void QtView::SetPressedLook(app::ControlId id, bool pressed) {
@@ -157,8 +167,9 @@ void QtView::SetPressedLook(app::ControlId id, bool pressed) {
 }
 
 void QtView::SetFocus(app::ControlId id) {
+  if (!dialog_) return;
   if (id == 0) {
-    dialog_.setFocus();
+    dialog_->setFocus();
   } else if (QWidget* control = Control(id)) {
     control->setFocus();
   }
@@ -166,7 +177,7 @@ void QtView::SetFocus(app::ControlId id) {
 
 app::MessageAnswer QtView::ShowMessage(std::string_view textKey, std::string_view text,
                                        app::MessageButtons buttons) {
-  return ShowMessageCaptioned(dialog_.windowTitle().toStdString(), textKey, text, buttons);
+  return ShowMessageCaptioned(caption_, textKey, text, buttons);
 }
 
 app::MessageAnswer QtView::ShowMessageCaptioned(std::string_view caption, std::string_view,
@@ -175,7 +186,7 @@ app::MessageAnswer QtView::ShowMessageCaptioned(std::string_view caption, std::s
   // Always the window's own box, also while it is hidden: a box with the window as its transient
   // parent stays above it when the window comes forward (ShowWindow raises it again).
   QMessageBox box(QMessageBox::NoIcon, ToQString(caption), ToQString(text), QMessageBox::NoButton,
-                  &dialog_);
+                  Parent());
   if (buttons == app::MessageButtons::yesNo) {
     box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
     box.setDefaultButton(QMessageBox::No);
@@ -198,7 +209,7 @@ app::MessageAnswer QtView::ShowMessageCaptioned(std::string_view caption, std::s
 }
 
 int QtView::PopupMenu(std::span<const app::MenuItem> items) {
-  QMenu menu(&dialog_);
+  QMenu menu(Parent());
   menu.setObjectName("popupMenu");
   for (const auto& item : items) {
     menu.addAction(QString::fromStdString(item.text))->setData(item.command);
@@ -216,27 +227,30 @@ void QtView::CloseOpenDialogs() {
   if (dialogCloser_) dialogCloser_();
 }
 
-void QtView::StartTimer(int timerId, int periodMs) { dialog_.StartTimer(timerId, periodMs); }
+void QtView::StartTimer(int timerId, int periodMs) { timers_.Start(timerId, periodMs); }
 
-void QtView::StopTimer(int timerId) { dialog_.StopTimer(timerId); }
+void QtView::StopTimer(int timerId) { timers_.Stop(timerId); }
 
 void QtView::ShowWindow(bool visible) {
+  if (!dialog_) return;
   if (visible) {
-    dialog_.showNormal();
-    dialog_.raise();
-    dialog_.activateWindow();
-    RaiseDialogsAbove(dialog_);
+    dialog_->showNormal();
+    dialog_->raise();
+    dialog_->activateWindow();
+    RaiseDialogsAbove(*dialog_);
   } else if (trayAvailable_ && !trayAvailable_()) {
     // Without a notification area a hidden window could never be found again, and on Wayland a
     // minimised one may have no way back either: the window stays as it is, a normal window in
     // the task list (a second start also brings it forward).
     return;
   } else {
-    dialog_.hide();
+    dialog_->hide();
   }
 }
 
-void QtView::MinimiseWindow() { dialog_.showMinimized(); }
+void QtView::MinimiseWindow() {
+  if (dialog_) dialog_->showMinimized();
+}
 
 void QtView::OpenExternal(std::string_view target) {
   const QString text = ToQString(target);
@@ -245,7 +259,8 @@ void QtView::OpenExternal(std::string_view target) {
 }
 
 void QtView::SetWindowCaption(std::string_view caption) {
-  dialog_.setWindowTitle(ToQString(caption));
+  caption_ = std::string(caption);
+  if (dialog_) dialog_->setWindowTitle(ToQString(caption));
 }
 
 std::optional<std::string> QtView::ChooseFile(app::FileChoice choice) {
@@ -256,8 +271,8 @@ std::optional<std::string> QtView::ChooseFile(app::FileChoice choice) {
   const bool open = choice == app::FileChoice::restoreBackup || choice == app::FileChoice::importText;
   const QString name = text ? QStringLiteral("keyboard.conf") : QStringLiteral("backup.kbx");
   const QString chosen =
-      open ? QFileDialog::getOpenFileName(&dialog_, QString(), start.path(), filter)
-           : QFileDialog::getSaveFileName(&dialog_, QString(), start.filePath(name), filter);
+      open ? QFileDialog::getOpenFileName(Parent(), QString(), start.path(), filter)
+           : QFileDialog::getSaveFileName(Parent(), QString(), start.filePath(name), filter);
   if (chosen.isEmpty()) return std::nullopt;
   ProgramFileDialogFolder().Chosen(chosen.toStdString());
   return chosen.toStdString();
@@ -267,9 +282,9 @@ void QtView::ShowMessageList(std::string_view, std::string_view text,
                              std::span<const std::string> lines) {
   // The window's own dialog, above it as its message boxes are: the text, the lines in a list
   // that scrolls (a file may have many errors) and can be copied from, and OK.
-  QDialog box(&dialog_);
+  QDialog box(Parent());
   box.setObjectName("messageList");
-  box.setWindowTitle(dialog_.windowTitle());
+  box.setWindowTitle(ToQString(caption_));
   box.setWindowFlag(Qt::WindowStaysOnTopHint);
   auto* layout = new QVBoxLayout(&box);
   auto* label = new QLabel(ToQString(text), &box);
@@ -290,10 +305,11 @@ void QtView::ShowMessageList(std::string_view, std::string_view text,
 }
 
 void QtView::SetBusy(bool busy) {
+  if (!dialog_) return;
   if (busy) {
-    dialog_.setCursor(Qt::BusyCursor);
+    dialog_->setCursor(Qt::BusyCursor);
   } else {
-    dialog_.unsetCursor();
+    dialog_->unsetCursor();
   }
 }
 
@@ -304,10 +320,10 @@ void QtView::OpenAboutBox() {
     return;
   }
   if (!aboutFactory_) return;
-  about_ = aboutFactory_(&dialog_);
+  about_ = aboutFactory_(Parent());
   if (about_) about_->show();
 }
 
-bool QtView::WindowShown() { return dialog_.isVisible() && !dialog_.isMinimized(); }
+bool QtView::WindowShown() { return dialog_ && dialog_->isVisible() && !dialog_->isMinimized(); }
 
 }  // namespace keysmith::ui

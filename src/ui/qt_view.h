@@ -1,9 +1,12 @@
 #pragma once
 // QtView: app::View over the main dialog's widgets, each found by its control id. It carries out
-// what the window logic says and decides nothing itself.
+// what the window logic says and decides nothing itself. The dialog comes and goes (the desktop
+// builds it only while it is needed, app::WindowKeeper); the timers, message boxes, menus, file
+// questions and the about box work also without it, the boxes then with no window to stay above.
 
 #include <QPointer>
 #include <functional>
+#include <string>
 
 #include "app/base/view.h"
 
@@ -13,6 +16,7 @@ namespace keysmith::ui {
 
 class MainDialog;
 class AboutBox;
+class WindowTimers;
 
 // Raises every shown window whose parent chain reaches `window` (its dialogs and message boxes)
 // above it, the modal one last: a window brought forward must not cover the question it waits on.
@@ -20,8 +24,11 @@ void RaiseDialogsAbove(QWidget& window);
 
 class QtView final : public app::View {
  public:
-  explicit QtView(MainDialog& dialog);
+  explicit QtView(WindowTimers& timers);
   ~QtView() override;
+
+  // The window's widgets now, or none (nullptr).
+  void SetDialog(MainDialog* dialog);
 
   // The key editor and the other dialogs live elsewhere: until they are attached, a request to
   // open the key editor shows nothing.
@@ -81,13 +88,17 @@ class QtView final : public app::View {
 
  private:
   QWidget* Control(app::ControlId id) const;
+  // The window as the parent of a box or menu (none while there is no window).
+  QWidget* Parent() const;
 
-  MainDialog& dialog_;
+  WindowTimers& timers_;
+  MainDialog* dialog_ = nullptr;
   std::function<void(const app::KeyEditorRequest&)> keyEditorOpener_;
   std::function<void()> dialogCloser_;
   std::function<bool()> trayAvailable_;
   std::function<QWidget*(QWidget*)> aboutFactory_;
   QPointer<QWidget> about_;
+  std::string caption_;  // the window's, also for the boxes shown while there is no window
 };
 
 }  // namespace keysmith::ui

@@ -151,4 +151,15 @@ TEST(FocusFollowerStatus, JsonNamesTheWindowAndTheRule) {
             "\"locked\": false, \"dark\": false}");
 }
 
+// Titles come from other programs: an escape sequence or bytes that are not UTF-8 must not make
+// the status file something a JSON reader refuses.
+TEST(FocusFollowerStatus, JsonStaysValidForAnyTitle) {
+  app::FocusFollowerStatus status;
+  status.source = "X11";
+  status.window = storage::FocusedWindow{"term", "", "\x1b[31mred\x7f \xff", ""};
+  const std::string json = app::FollowStatusJson(status, "", 1);
+  EXPECT_NE(json.find("\"title\": \"\\u001b[31mred\\u007f \xEF\xBF\xBD\""), std::string::npos)
+      << json;
+}
+
 }  // namespace

@@ -25,6 +25,58 @@ std::string ColourHex(app::Colour colour) {
   return text;
 }
 
+std::string RecordingView::ControlsSnapshot() const {
+  std::map<app::ControlId, std::string> lines;
+  const auto add = [&](const auto& map, const char* what, auto text) {
+    for (const auto& [id, value] : map) lines[id] += std::string(" ") + what + "=" + text(value);
+  };
+  const auto same = [](const std::string& v) { return v; };
+  const auto flag = [](bool v) { return std::string(v ? "1" : "0"); };
+  const auto number = [](int v) { return std::to_string(v); };
+  add(pictures_, "picture", same);
+  add(texts_, "text", same);
+  add(tooltips_, "tip", same);
+  add(placements_, "place", same);
+  add(visible_, "visible", flag);
+  add(checked_, "checked", flag);
+  add(enabled_, "enabled", flag);
+  add(pressed_, "pressed", flag);
+  add(frames_, "frame", [](const std::optional<app::Colour>& c) { return c ? ColourHex(*c) : "off"; });
+  add(pickers_, "picker", [](app::Colour c) { return ColourHex(c); });
+  add(sliders_, "slider", number);
+  add(selections_, "selection", number);
+  add(lists_, "list", [](const std::vector<std::string>& items) {
+    std::string text;
+    for (const auto& item : items) text += item + "|";
+    return text;
+  });
+  add(sliderRanges_, "range", [](const std::pair<int, int>& r) {
+    return std::to_string(r.first) + "-" + std::to_string(r.second);
+  });
+  std::string snapshot;
+  for (const auto& [id, line] : lines) snapshot += Id(id) + line + "\n";
+  return snapshot + (busy_ ? "busy\n" : "");
+}
+
+void RecordingView::ForgetControls() {
+  pictures_.clear();
+  texts_.clear();
+  tooltips_.clear();
+  placements_.clear();
+  visible_.clear();
+  checked_.clear();
+  enabled_.clear();
+  pressed_.clear();
+  frames_.clear();
+  pickers_.clear();
+  sliders_.clear();
+  selections_.clear();
+  lists_.clear();
+  sliderRanges_.clear();
+  busy_ = false;
+  windowVisible_.reset();
+}
+
 bool RecordingView::Logged(const std::string& line) const {
   return std::find(log_.begin(), log_.end(), line) != log_.end();
 }

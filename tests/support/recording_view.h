@@ -47,6 +47,12 @@ class RecordingView : public app::View {
   // The caption of each message box shown through ShowMessageCaptioned, in order.
   const std::vector<std::string>& messageCaptions() const { return messageCaptions_; }
   bool busy() const { return busy_; }
+  // Every control's state (not the log, timers, caption or messages), one line a control, to
+  // compare two views by.
+  std::string ControlsSnapshot() const;
+  // The window's widgets went away: what the controls showed is forgotten (timers, the caption
+  // and the log stay, as they live apart from the widgets).
+  void ForgetControls();
 
   // ---- script ----
   // The next message box with this text key gets this answer. An unscripted box gets its

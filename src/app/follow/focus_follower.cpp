@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "platform/file_io.h"
+#include "platform/json_text.h"
 
 namespace keysmith::app {
 
@@ -95,30 +96,6 @@ void FocusFollower::Decide(TimePoint) {
   host_.switchProfile(wanted);
 }
 
-namespace {
-
-std::string Json(std::string_view text) {
-  std::string out = "\"";
-  for (unsigned char c : text) {
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      default:
-        if (c < 0x20) {
-          char buf[8];
-          std::snprintf(buf, sizeof buf, "\\u%04x", c);
-          out += buf;
-        } else {
-          out += static_cast<char>(c);
-        }
-    }
-  }
-  return out + "\"";
-}
-
-}  // namespace
-
 FocusSourceChoice ChooseFocusSource(const SessionEnvironment& env) {
   if (!env.swaySocket.empty()) return {FocusSourceKind::sway, {}};
   if (!env.waylandDisplay.empty()) {
@@ -159,19 +136,21 @@ SessionEnvironment CurrentSessionEnvironment() {
 
 std::string FollowStatusJson(const FocusFollowerStatus& status, const std::string& rulesProblem,
                              long pid, SessionLightsStatus lights) {
-  std::string out = "{\"pid\": " + std::to_string(pid) + ", \"source\": " + Json(status.source);
+  std::string out =
+      "{\"pid\": " + std::to_string(pid) + ", \"source\": " + platform::JsonString(status.source);
   if (status.window) {
-    out += ", \"window\": {\"app\": " + Json(status.window->appId) +
-           ", \"instance\": " + Json(status.window->instance) +
-           ", \"title\": " + Json(status.window->title) + ", \"exe\": " + Json(status.window->exe) +
-           "}";
+    out += ", \"window\": {\"app\": " + platform::JsonString(status.window->appId) +
+           ", \"instance\": " + platform::JsonString(status.window->instance) +
+           ", \"title\": " + platform::JsonString(status.window->title) +
+           ", \"exe\": " + platform::JsonString(status.window->exe) + "}";
   } else {
     out += ", \"window\": null";
   }
   out += ", \"rule\": " + (status.rule ? std::to_string(*status.rule + 1) : std::string("null"));
   out += ", \"profile\": " + (status.wanted ? std::to_string(*status.wanted) : std::string("null"));
-  out += ", \"why\": " + Json(status.why);
-  out += ", \"problem\": " + (rulesProblem.empty() ? std::string("null") : Json(rulesProblem));
+  out += ", \"why\": " + platform::JsonString(status.why);
+  out += ", \"problem\": " +
+         (rulesProblem.empty() ? std::string("null") : platform::JsonString(rulesProblem));
   out += std::string(", \"locked\": ") + (lights.locked ? "true" : "false");
   out += std::string(", \"dark\": ") + (lights.dark ? "true" : "false");
   return out + "}";

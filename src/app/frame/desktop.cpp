@@ -136,7 +136,8 @@ class Desktop::Bridge final : public MainWindowPort {
 Desktop::Desktop(AppState& state, View& view, TrayHost& tray, const model::TextLookup& texts,
                  PostToUi post, DesktopSetup setup, std::function<void()> quit)
     : state_(state),
-      view_(view),
+      keeper_(view, std::move(setup.window)),
+      view_(keeper_),
       texts_(texts),
       post_(std::move(post)),
       quit_(std::move(quit)),
@@ -144,7 +145,7 @@ Desktop::Desktop(AppState& state, View& view, TrayHost& tray, const model::TextL
       files_(setup.paths.user, setup.paths.colourTemplate),
       bridge_(std::make_unique<Bridge>(*this, post_, alive_)),
       application_(state, setup.paths),
-      core_(state, view, texts, files_,
+      core_(state, view_, texts, files_,
             WindowCoreSetup{setup.paths.user, setup.paths.colourTemplate, setup.links,
                             [this](UiTask task) { PostSelf(std::move(task)); }},
             [&] {
@@ -182,7 +183,7 @@ Desktop::Desktop(AppState& state, View& view, TrayHost& tray, const model::TextL
               return shell;
             }()),
       tray_(tray, texts),
-      busyAnimation_(view),
+      busyAnimation_(view_),
       follower_(FocusFollowerHost{
           [this] { return FollowHoldReason(); },
           [this] { return static_cast<int>(state_.activeProfile.load()); },
@@ -268,25 +269,37 @@ void Desktop::OnCommand(ControlId id) {
   }
 }
 
+// What the user changed on the window's controls stays what a window built later shows, unless
+// the logic sets something else in its handler (which the keeper then keeps instead).
 void Desktop::OnSliderMoved(ControlId slider, int position) {
-  if (AcceptsInput()) window().OnSliderMoved(slider, position);
+  if (!AcceptsInput()) return;
+  keeper_.KeepUserSlider(slider, position);
+  window().OnSliderMoved(slider, position);
 }
 
 void Desktop::OnListSelection(ControlId list, int index) {
-  if (AcceptsInput()) window().OnListSelection(list, index);
+  if (!AcceptsInput()) return;
+  keeper_.KeepUserSelection(list, index);
+  window().OnListSelection(list, index);
 }
 
 void Desktop::OnSlotListEdited(std::string_view text) {
-  if (AcceptsInput()) window().OnSlotListEdited(text);
+  if (!AcceptsInput()) return;
+  keeper_.KeepUserText(model::ctl::kSlotList, text);
+  window().OnSlotListEdited(text);
 }
 
 void Desktop::OnColourPicked(ControlId picker, Colour colour) {
-  if (AcceptsInput()) window().OnColourPicked(picker, colour);
+  if (!AcceptsInput()) return;
+  keeper_.KeepUserPickerColour(picker, colour);
+  window().OnColourPicked(picker, colour);
 }
 
 std::optional<std::string> Desktop::OnColourEditChanged(ControlId edit,
                                                         std::string_view text) {
-  return core_.window().OnColourEditChanged(edit, text);
+  auto replaced = core_.window().OnColourEditChanged(edit, text);
+  keeper_.KeepUserText(edit, replaced ? std::string_view(*replaced) : text);
+  return replaced;
 }
 
 void Desktop::OnHover(ControlId id, bool entering) {
@@ -302,6 +315,11 @@ void Desktop::OnTimer(int timerId) {
       follower_.OnTimer(std::chrono::steady_clock::now());
       return;
     case kTimerApplyBusy: busyAnimation_.Tick(); return;
+    case kTimerWindowRelease:
+      // Edits not applied yet, device work or a dialog of the window keep it for another round.
+      if (busy_ || state_.pendingChanges || (dialogOpen_ && dialogOpen_())) return;
+      if (keeper_.Release()) view_.StopTimer(timerId);
+      return;
     case kTimerRereadLighting:
     case kTimerRereadProfile:
       if (busy_) {

@@ -29,6 +29,7 @@
 #include "app/base/ui_thread.h"
 #include "app/base/view.h"
 #include "app/window/window_core.h"
+#include "app/window/window_keeper.h"
 #include "model/text_lookup.h"
 #include "platform/focus_source.h"
 #include "storage/user_data_files.h"
@@ -43,6 +44,9 @@ struct DesktopSetup {
   // The dialogs' share of the window's host (profile manager, its caption); the rest of the
   // shell is filled by the desktop.
   WindowShell dialogs;
+  // How the window is built when first needed and given up when hidden long enough; empty: the
+  // view's window exists all along.
+  WindowLife window;
 };
 
 class Desktop {
@@ -136,6 +140,8 @@ class Desktop {
   bool settled() const { return !busy_ && readsUnderWay_ == 0 && worker_.idle(); }
   bool shutDown() const { return shutDown_; }
   MainWindowPort& port();
+  // The view the window's logic talks to: it keeps what the window shows while there is none.
+  WindowKeeper& keeper() { return keeper_; }
   WindowCore& core() { return core_; }
   MainWindow& window() { return core_.window(); }
   TrayState& tray() { return tray_; }
@@ -194,7 +200,8 @@ class Desktop {
   void RestoreSavedLighting();
 
   AppState& state_;
-  View& view_;
+  WindowKeeper keeper_;
+  View& view_;  // the keeper
   const model::TextLookup& texts_;
   PostToUi post_;
   std::function<void()> quit_;

@@ -1,10 +1,10 @@
-#include "cli/json_text.h"
+#include "platform/json_text.h"
 
 #include <cstdio>
 
 #include "platform/text_encoding.h"
 
-namespace keysmith::cli {
+namespace keysmith::platform {
 namespace {
 
 // Calls `plain` with each run of text without control characters and `control` with each control
@@ -68,4 +68,4 @@ std::string TerminalText(std::string_view text) {
   return out;
 }
 
-}  // namespace keysmith::cli
+}  // namespace keysmith::platform

@@ -1,10 +1,11 @@
 #pragma once
-// Text for keysmithctl's output: JSON string literals, and names shown on a terminal.
+// Text for output other programs or a terminal read: JSON string literals, and names shown on a
+// terminal.
 
 #include <string>
 #include <string_view>
 
-namespace keysmith::cli {
+namespace keysmith::platform {
 
 // `text` as a quoted JSON string: quotes, backslashes and every control character (C0, DEL, C1)
 // escaped; other characters are passed through (UTF-8 stays UTF-8).
@@ -15,4 +16,4 @@ std::string JsonString(std::string_view text);
 // U+FFFD.
 std::string TerminalText(std::string_view text);
 
-}  // namespace keysmith::cli
+}  // namespace keysmith::platform
