@@ -79,6 +79,7 @@ TEST_F(ProfileManagerTest, ApplyWritesTheListAndSwitchesTheKeyboard) {
   manager.OnRowChecked(1, true);
   manager.OnCommand(pm::kApply);
   EXPECT_EQ(ActiveProfileOnKeyboard(), 1);
+  EXPECT_TRUE(ui.messageKeys.empty());  // nothing pending, nothing to ask
   EXPECT_EQ(preferences.GetProfileString("PROFILES", "PROFILE00", ""), "4");
   const std::string working = (user.dataFolder / "$Profile0.kbx").string();
   for (const char* key : {"PROFILE01", "PROFILE02", "PROFILE03"})
@@ -94,6 +95,45 @@ TEST_F(ProfileManagerTest, ApplyWritesTheListAndSwitchesTheKeyboard) {
   manager.OnCommand(pm::kOk);
   EXPECT_EQ(ActiveProfileOnKeyboard(), 1);
   EXPECT_FALSE(manager.isOpen());
+}
+
+// The switch reads the keys from the keyboard again: key edits not yet applied are applied or
+// discarded as the user answers first, and an apply that does not land keeps them and the profile.
+TEST_F(ProfileManagerTest, PendingKeyEditsAreAskedAboutBeforeTheSwitch) {
+  using app::MessageAnswer;
+  const std::vector<std::string> switched{"set-active 1", "load-working", "caption", "pending 0",
+                                          "show-active"};
+  const auto then = [&](std::vector<std::string> first) {
+    first.insert(first.end(), switched.begin(), switched.end());
+    return first;
+  };
+  const struct {
+    MessageAnswer answer;
+    bool applyLands;
+    std::vector<std::string> calls;
+    int profileAfter;
+  } cases[] = {
+      {MessageAnswer::yes, true, then({"apply"}), 1},
+      {MessageAnswer::no, true, then({"pending 0", "reload"}), 1},
+      {MessageAnswer::yes, false, {"apply"}, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answer == MessageAnswer::yes ? (c.applyLands ? "yes" : "yes, not landed") : "no");
+    SetKeyboardProfile(0);
+    host.pending = true;
+    host.applyLands = c.applyLands;
+    ui.answers["PROFILE_SELECT_PROMPT"] = c.answer;
+    ui.messageKeys.clear();
+    manager.Open();
+    manager.OnRowChecked(1, true);
+    host.calls.clear();
+    manager.OnCommand(pm::kOk);
+    EXPECT_EQ(ui.messageKeys, std::vector<std::string>{"PROFILE_SELECT_PROMPT"});
+    EXPECT_EQ(host.calls, c.calls);
+    EXPECT_EQ(ActiveProfileOnKeyboard(), c.profileAfter);
+    EXPECT_EQ(host.pending, !c.applyLands);
+    EXPECT_FALSE(manager.isOpen());
+  }
 }
 
 TEST_F(ProfileManagerTest, FollowsAProfileSelectedElsewhere) {

@@ -58,6 +58,7 @@ class FakeHost : public app::WindowHost {
  public:
   app::AppState appState;
   bool pending = false;
+  bool applyLands = true;  // false: an apply that does not land leaves the changes pending
   int flip = 0;
   std::vector<std::string> calls;
   std::array<bool, 9> gKeys{};
@@ -74,7 +75,7 @@ class FakeHost : public app::WindowHost {
   }
   void Apply() override {
     calls.push_back("apply");
-    pending = false;
+    if (applyLands) pending = false;
   }
   void ReloadEditingCopy() override { calls.push_back("reload"); }
   void LoadWorkingProfile() override { calls.push_back("load-working"); }

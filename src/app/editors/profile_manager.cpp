@@ -1,6 +1,7 @@
 #include "app/editors/profile_manager.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "app/base/main_window_ports.h"
 #include "platform/preferences.h"
@@ -161,16 +162,40 @@ void ProfileManager::Apply() {
                                         rows_[i].FullPath());
   }
   env_.preferences.WriteProfileString(section, ProfileKey(0), std::to_string(rows_.size()));
+  SetPending(false);
   // Only the three on-board rows name a profile the keyboard has; a checked file row leaves the
   // keyboard as it is rather than sending it a profile number it does not know.
-  if (checked_ >= 0 && checked_ < kOnBoardProfileRows) env_.host.SetActiveProfile(checked_);
-  env_.host.LoadWorkingProfile();
-  env_.host.RefreshProfileCaption();
-  SetPending(false);
-  env_.host.SetPendingChanges(false);
-  // The main window follows: it would otherwise go on showing the lighting, report rate and
-  // button of the profile active before, while its keys and edits are the new one's.
-  env_.host.ShowActiveProfile();
+  const int profile = checked_ >= 0 && checked_ < kOnBoardProfileRows ? checked_ : -1;
+  WindowHost& host = env_.host;
+  auto switchProfile = [&host, profile] {
+    // An apply that did not land has said so and left the key edits pending: the keyboard stays
+    // on its profile rather than having the edits read over from it.
+    if (host.PendingChanges()) return;
+    if (profile >= 0) host.SetActiveProfile(profile);
+    host.LoadWorkingProfile();
+    host.RefreshProfileCaption();
+    host.SetPendingChanges(false);
+    // The main window follows: it would otherwise go on showing the lighting, report rate and
+    // button of the profile active before, while its keys and edits are the new one's.
+    host.ShowActiveProfile();
+  };
+  if (!host.PendingChanges()) {
+    switchProfile();
+    return;
+  }
+  // The editing copy is read again from the keyboard after the switch: key edits not yet applied
+  // go where the user says first, as they do before a switch by the profile buttons.
+  const MessageAnswer reply =
+      ui_.ShowMessage("PROFILE_SELECT_PROMPT",
+                      env_.texts.Text(model::kTextSection, "PROFILE_SELECT_PROMPT"),
+                      MessageButtons::yesNo);
+  if (reply == MessageAnswer::yes) {
+    host.ApplyThen(std::move(switchProfile));
+    return;
+  }
+  host.SetPendingChanges(false);
+  host.ReloadEditingCopy();
+  switchProfile();
 }
 
 void ProfileManager::Close() {
