@@ -34,7 +34,6 @@
 #include "emu/emulated_keyboard.h"
 #include "emu/fault_plan.h"
 #include "ui/desktop_app.h"
-#include "ui/graphics_warm_up.h"
 
 namespace {
 
@@ -202,13 +201,6 @@ int main(int argc, char** argv) {
   application.setApplicationName("keysmith");
   // Hiding the window must not end the program: it lives on in the tray.
   application.setQuitOnLastWindowClosed(false);
-  bool startHidden = false;
-  for (const auto& arg : options->instanceArgs) {
-    startHidden = startHidden || keysmith::app::IsStartSwitch(arg);
-  }
-  // Without --start a window shows at once: the window itself, or the box saying that no
-  // keyboard is there.
-  const keysmith::ui::GraphicsWarmUp warmUp(!startHidden && !kill);
 
   std::optional<Simulation> simulation;
   if (options->simulate) {
