@@ -84,28 +84,22 @@ sway_key() { echo "key $1" >"$scratch/pointer.fifo"; }
 
 _swaysession_sock() { ls "$scratch"/run/sway-ipc.*.sock 2>/dev/null | head -1 | grep .; }
 
-sway_window() {
+# One walk of sway's tree for both lookups below: "window NAME" prints the node id of the mapped
+# window titled NAME, "rect ID" the layout rectangle of node ID.
+_sway_tree_find() {
   swaymsg -t get_tree | /usr/bin/python3 -c '
 import json, sys
 def walk(n):
     yield n
     for c in n.get("nodes", []) + n.get("floating_nodes", []):
         yield from walk(c)
+what, key = sys.argv[1], sys.argv[2]
 for n in walk(json.load(sys.stdin)):
-    if n.get("name") == sys.argv[1] and n.get("pid"):
+    if what == "window" and n.get("name") == key and n.get("pid"):
         print(n["id"]); break
-' "$1" | grep .
-}
-
-sway_rect() {
-  swaymsg -t get_tree | /usr/bin/python3 -c '
-import json, sys
-def walk(n):
-    yield n
-    for c in n.get("nodes", []) + n.get("floating_nodes", []):
-        yield from walk(c)
-for n in walk(json.load(sys.stdin)):
-    if n["id"] == int(sys.argv[1]):
+    if what == "rect" and n["id"] == int(key):
         r = n["rect"]; print(r["x"], r["y"], r["width"], r["height"]); break
-' "$1" | grep .
+' "$1" "$2" | grep .
 }
+sway_window() { _sway_tree_find window "$1"; }
+sway_rect() { _sway_tree_find rect "$1"; }
