@@ -101,6 +101,33 @@ moved() { local x y; read -r x y _ _ < <(sway_rect "$win"); [ "$x" = $((x0 + 150
 await "the drag did not move the window by (150, 100) (from $x0,$y0 to $(sway_rect "$win"))" moved
 echo "ok: a drag of the background moved the window by (150, 100)"
 
+# A question box keeps its frame: the program leaves frames to a compositor that draws them
+# (sway does), so the box's frame must be sway's, not missing. Close with a key edit pending asks;
+# Escape stays.
+click_control "$title" Main.ini KEY_01E
+await "a click on key A did not open the key editor" sway_window "$editor"
+click_control "$editor" Composite.ini FUNC_KEY_INPUT
+sleep 0.3
+sway_key 48
+click_control "$editor" Composite.ini CONTROL_OK
+await "OK did not close the key editor" editor_gone
+click_control "$title" Main.ini CONTROL_CLOSE
+await "Close with a pending edit asked nothing" sway_window "$title" "$win"
+box=$(sway_window "$title" "$win")
+border=$(sway_border "$box")
+[ "$border" = normal ] || fail "the question box's frame is '$border', not sway's title bar"
+echo "ok: the question box has the compositor's title bar"
+# The whole screen: sway's title bar lies outside the box's own rectangle.
+if [ -n "$shots" ]; then
+  sleep 1
+  "${as_user[@]}" grim "$HOME/shot.png" && cp "$HOME/shot.png" "$shots/question-wayland.png"
+fi
+sway_key 1
+box_gone() { ! sway_window "$title" "$win"; }
+await "Escape did not close the question box" box_gone
+click_control "$title" Main.ini CONTROL2_APPLY
+sleep 0.5
+
 click_control "$title" Main.ini CONTROL_CLOSE
 ended() { ! kill -0 "$app"; }
 await "Close did not end the program" ended
