@@ -2,8 +2,9 @@
 # The desktop program on a Wayland compositor (a headless sway), checked from outside:
 #   tests/wayland/desktop_sway.sh KEYSMITH_BINARY [SCREENSHOT_DIR]
 # `keysmith --simulate` through Qt's Wayland plugin: the window maps when the keyboard is found,
-# a click on key A opens the key editor, a drag of the window's background moves the window (the
-# compositor moves it: a Wayland window cannot place itself), Cancel closes the editor and Close
+# a click on key A opens the key editor, a click on the lamp opens the lighting panel, a drag of
+# the window's background moves the window (the compositor moves it: a Wayland window cannot
+# place itself), Cancel closes the editor, a question box has the compositor's frame and Close
 # ends the program. The pointer is sway's (swaymsg seat - cursor). With SCREENSHOT_DIR, grim
 # photographs the window and the key editor there. Exits 77 (skipped) when a tool or Qt's
 # Wayland plugin is missing.
@@ -12,7 +13,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 bin=$(readlink -f "${1:?usage: desktop_sway.sh KEYSMITH_BINARY [SCREENSHOT_DIR]}")
 shots=${2:-}
 . "$here/swaysession.sh"
-swaysession_require grim
+swaysession_require grim compare
 fail() { echo "FAIL: $*" >&2; tail -40 "$scratch/sway.log" "$scratch/log" 2>/dev/null >&2; exit 1; }
 await() { local what=$1; shift; swaysession_poll "$@" || fail "$what"; }
 swaysession_start keysmith-sway 1600x1000 || fail "sway did not start"
@@ -85,6 +86,27 @@ if [ -n "$ctl" ]; then
 else
   echo "SKIP: key capture (KEYSMITHCTL_BINARY is not set)"
 fi
+
+# The lamp, a picture that is clicked like a button, opens the lighting panel: its press must
+# not reach the window's background, where it would start the compositor's move of the window
+# and the compositor would keep the release.
+panel() {  # the lighting panel's area, photographed into FILE
+  local id wx wy
+  id=$(sway_window "$title"); read -r wx wy _ _ < <(sway_rect "$id")
+  "${as_user[@]}" grim -g "$((wx + 450)),$((wy + 540)) 700x80" "$HOME/$1"
+}
+panel panel-off.png
+panel_differs() {
+  panel panel-now.png
+  [ "$(compare -metric AE "$HOME/panel-off.png" "$HOME/panel-now.png" /dev/null 2>&1)" != 0 ]
+}
+panel_as_before() { ! panel_differs; }
+click_control "$title" Main.ini CONTROL_DengStaPic
+await "a click on the lamp did not open the lighting panel" panel_differs
+echo "ok: a click on the lamp opened the lighting panel"
+# Off again: with the panel on, a click on a key paints it instead of opening the key editor.
+click_control "$title" Main.ini CONTROL_DengStaPic
+await "a second click on the lamp did not close the lighting panel" panel_as_before
 
 # A drag on the window's background, between the version text and the profile buttons.
 win=$(sway_window "$title")
