@@ -2,6 +2,7 @@
 # The desktop program on Wayland against X11, in one run on the same machine (by hand; never a
 # test):
 #   bench/wayland_vs_x11.sh [KEYSMITH_BINARY] [--runs N] [--open-seconds S] [--baseline OTHER]
+#                           [--floor]
 # A headless sway and an Xvfb side by side, no tray on either; the runs alternate between them so
 # that both see the same machine load.
 # 1. cold start to the window mapped (`keysmith --simulate`, which opens its window when the
@@ -13,15 +14,19 @@
 # With --baseline, each round also starts OTHER_BINARY (for example a build of the previous
 # commit) in both sessions, so that both binaries see the same load; --open-seconds 0 leaves the
 # CPU figures out.
+# With --floor, each CPU round also runs a bare Qt 6 window that animates an area of the same
+# size at the preview's rate (bench/floor/floor_animation.cpp, built here) in both sessions: its
+# Wayland / X11 ratio is what Qt's two platform plugins make of the same frames.
 # Target: Wayland within 1.2 times the X11 figures.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bin=build/keysmith runs=5 open=20 baseline=
+bin=build/keysmith runs=5 open=20 baseline= floor=
 while [ $# -gt 0 ]; do
   case "$1" in
     --runs) runs=$2; shift 2;;
     --open-seconds) open=$2; shift 2;;
     --baseline) baseline=$(readlink -f "$2"); shift 2;;
+    --floor) floor=1; shift;;
     *) bin=$1; shift;;
   esac
 done
@@ -120,15 +125,42 @@ for bin in "${binaries[@]}"; do
   echo "wayland / x11: $(awk -v w="$median_wayland" -v x="$median_x11" 'BEGIN {printf "%.2f", w / x}')"
 done
 [ "$open" = 0 ] && { echo "load after measuring: $(cut -d' ' -f1-3 /proc/loadavg)"; exit 0; }
+if [ -n "$floor" ]; then
+  floor_bin=$scratch/floor_animation
+  # shellcheck disable=SC2046
+  c++ -std=c++20 -O2 -fPIC bench/floor/floor_animation.cpp -o "$floor_bin" \
+    $(pkg-config --cflags --libs Qt6Widgets) ||
+    { echo "bench/wayland_vs_x11.sh: the floor program did not build" >&2; exit 1; }
+  chmod 755 "$floor_bin"
+fi
+floor_cpu() {  # wayland|x11: the floor's percentage of a core in $result
+  local app a b
+  sleep 1
+  if [ "$1" = wayland ]; then
+    "${as_user[@]}" "${wl_env[@]}" "$floor_bin" >/dev/null 2>&1 &
+  else
+    "${x_env[@]}" "$floor_bin" >/dev/null 2>&1 &
+  fi
+  app=$!; pids+=($app)
+  sleep 3
+  a=$(cpu_ns "$app"); sleep "$open"; b=$(cpu_ns "$app")
+  result=$(awk -v t=$((b - a)) -v s="$open" 'BEGIN {printf "%.2f", 100 * t / 1e9 / s}')
+  kill "$app"; wait_gone "$app"
+}
 for _ in $(seq "$runs"); do
   for bin in "${binaries[@]}"; do
     for s in x11 wayland; do open_cpu "$s"; cpus[$bin $s]+="$result "; done
   done
+  if [ -n "$floor" ]; then
+    for s in x11 wayland; do floor_cpu "$s"; cpus[floor $s]+="$result "; done
+  fi
 done
-for bin in "${binaries[@]}"; do
+for bin in "${binaries[@]}" ${floor:+floor}; do
   echo "== $bin"
   for s in x11 wayland; do
-    echo "$s: window open, preview animating: median $(tr ' ' '\n' <<<"${cpus[$bin $s]}" | grep . | median) % of a core over $open s (runs: ${cpus[$bin $s]})"
+    m=$(tr ' ' '\n' <<<"${cpus[$bin $s]}" | grep . | median); eval "median_$s=$m"
+    echo "$s: window open, preview animating: median $m % of a core over $open s (runs: ${cpus[$bin $s]})"
   done
+  echo "wayland / x11: $(awk -v w="$median_wayland" -v x="$median_x11" 'BEGIN {printf "%.2f", w / x}')"
 done
 echo "load after measuring: $(cut -d' ' -f1-3 /proc/loadavg)"
