@@ -8,9 +8,11 @@ set -euo pipefail
 # Building and running keysmith and keysmithctl. help2man is here because a tree configured with
 # its defaults makes the man pages.
 # qt6-wayland lets the window run natively in a Wayland session (without it Qt falls back to X11
-# through XWayland, where a focus source sees no Wayland window).
+# through XWayland, where a focus source sees no Wayland window); libwayland-dev and
+# wayland-protocols let the program ask the compositor who draws window frames before Qt starts.
 PROGRAM=(cmake ninja-build g++ pkg-config qt6-base-dev libxcb1-dev libudev-dev nlohmann-json3-dev libgl-dev help2man
-         qt6-wayland fonts-dejavu-core fonts-wqy-microhei)  # the update dialog's fixed texts are Chinese
+         qt6-wayland libwayland-dev wayland-protocols
+         fonts-dejavu-core fonts-wqy-microhei)  # the update dialog's fixed texts are Chinese
 # The tests and benchmarks: GoogleTest, Google Benchmark, the desktop program under X
 # (tests/x11/), udevadm, which checks the udev rule's syntax, and the focus sources' tests: a
 # private D-Bus with a fake screen saver (tests/dbus/), X windows made by python3-xlib, a

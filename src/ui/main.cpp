@@ -34,6 +34,7 @@
 #include "emu/emulated_keyboard.h"
 #include "emu/fault_plan.h"
 #include "ui/desktop_app.h"
+#include "ui/wayland_frames.h"
 
 namespace {
 
@@ -197,6 +198,9 @@ int main(int argc, char** argv) {
     if (messenger.HandOff(options->instanceArgs)) return 0;
   }
 
+  // Before Qt reads the environment: where the compositor draws window frames, Qt need not
+  // ready its own (and the GL driver with them) for the first window.
+  keysmith::ui::SkipClientFramesWhereTheCompositorDrawsThem("keysmith");
   QApplication application(argc, argv);
   application.setApplicationName("keysmith");
   // Hiding the window must not end the program: it lives on in the tray.

@@ -37,6 +37,17 @@ void PictureControl::keyPressEvent(QKeyEvent* event) {
   QWidget::keyPressEvent(event);
 }
 
+void PictureControl::mousePressEvent(QMouseEvent* event) {
+  // The press belongs to the click. Passed on, it would reach the window's background, whose
+  // press starts the window system's move of the window; the window system then keeps the
+  // release, and the click never happens.
+  if (event->button() == Qt::LeftButton) {
+    event->accept();
+    return;
+  }
+  QWidget::mousePressEvent(event);
+}
+
 void PictureControl::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
     emit clicked();

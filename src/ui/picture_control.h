@@ -22,6 +22,7 @@ class PictureControl final : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   // Enter and Space click it, as they press a button.
   void keyPressEvent(QKeyEvent* event) override;

@@ -2,8 +2,9 @@
 # The desktop program on a Wayland compositor (a headless sway), checked from outside:
 #   tests/wayland/desktop_sway.sh KEYSMITH_BINARY [SCREENSHOT_DIR]
 # `keysmith --simulate` through Qt's Wayland plugin: the window maps when the keyboard is found,
-# a click on key A opens the key editor, a drag of the window's background moves the window (the
-# compositor moves it: a Wayland window cannot place itself), Cancel closes the editor and Close
+# a click on key A opens the key editor, a click on the lamp opens the lighting panel, a drag of
+# the window's background moves the window (the compositor moves it: a Wayland window cannot
+# place itself), Cancel closes the editor, a question box has the compositor's frame and Close
 # ends the program. The pointer is sway's (swaymsg seat - cursor). With SCREENSHOT_DIR, grim
 # photographs the window and the key editor there. Exits 77 (skipped) when a tool or Qt's
 # Wayland plugin is missing.
@@ -12,7 +13,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 bin=$(readlink -f "${1:?usage: desktop_sway.sh KEYSMITH_BINARY [SCREENSHOT_DIR]}")
 shots=${2:-}
 . "$here/swaysession.sh"
-swaysession_require grim
+swaysession_require grim compare
 fail() { echo "FAIL: $*" >&2; tail -40 "$scratch/sway.log" "$scratch/log" 2>/dev/null >&2; exit 1; }
 await() { local what=$1; shift; swaysession_poll "$@" || fail "$what"; }
 swaysession_start keysmith-sway 1600x1000 || fail "sway did not start"
@@ -86,6 +87,27 @@ else
   echo "SKIP: key capture (KEYSMITHCTL_BINARY is not set)"
 fi
 
+# The lamp, a picture that is clicked like a button, opens the lighting panel: its press must
+# not reach the window's background, where it would start the compositor's move of the window
+# and the compositor would keep the release.
+panel() {  # the lighting panel's area, photographed into FILE
+  local id wx wy
+  id=$(sway_window "$title"); read -r wx wy _ _ < <(sway_rect "$id")
+  "${as_user[@]}" grim -g "$((wx + 450)),$((wy + 540)) 700x80" "$HOME/$1"
+}
+panel panel-off.png
+panel_differs() {
+  panel panel-now.png
+  [ "$(compare -metric AE "$HOME/panel-off.png" "$HOME/panel-now.png" /dev/null 2>&1)" != 0 ]
+}
+panel_as_before() { ! panel_differs; }
+click_control "$title" Main.ini CONTROL_DengStaPic
+await "a click on the lamp did not open the lighting panel" panel_differs
+echo "ok: a click on the lamp opened the lighting panel"
+# Off again: with the panel on, a click on a key paints it instead of opening the key editor.
+click_control "$title" Main.ini CONTROL_DengStaPic
+await "a second click on the lamp did not close the lighting panel" panel_as_before
+
 # A drag on the window's background, between the version text and the profile buttons.
 win=$(sway_window "$title")
 read -r x0 y0 _ _ < <(sway_rect "$win")
@@ -100,6 +122,33 @@ cursor release button1
 moved() { local x y; read -r x y _ _ < <(sway_rect "$win"); [ "$x" = $((x0 + 150)) ] && [ "$y" = $((y0 + 100)) ]; }
 await "the drag did not move the window by (150, 100) (from $x0,$y0 to $(sway_rect "$win"))" moved
 echo "ok: a drag of the background moved the window by (150, 100)"
+
+# A question box keeps its frame: the program leaves frames to a compositor that draws them
+# (sway does), so the box's frame must be sway's, not missing. Close with a key edit pending asks;
+# Escape stays.
+click_control "$title" Main.ini KEY_01E
+await "a click on key A did not open the key editor" sway_window "$editor"
+click_control "$editor" Composite.ini FUNC_KEY_INPUT
+sleep 0.3
+sway_key 48
+click_control "$editor" Composite.ini CONTROL_OK
+await "OK did not close the key editor" editor_gone
+click_control "$title" Main.ini CONTROL_CLOSE
+await "Close with a pending edit asked nothing" sway_window "$title" "$win"
+box=$(sway_window "$title" "$win")
+border=$(sway_border "$box")
+[ "$border" = normal ] || fail "the question box's frame is '$border', not sway's title bar"
+echo "ok: the question box has the compositor's title bar"
+# The whole screen: sway's title bar lies outside the box's own rectangle.
+if [ -n "$shots" ]; then
+  sleep 1
+  "${as_user[@]}" grim "$HOME/shot.png" && cp "$HOME/shot.png" "$shots/question-wayland.png"
+fi
+sway_key 1
+box_gone() { ! sway_window "$title" "$win"; }
+await "Escape did not close the question box" box_gone
+click_control "$title" Main.ini CONTROL2_APPLY
+sleep 0.5
 
 click_control "$title" Main.ini CONTROL_CLOSE
 ended() { ! kill -0 "$app"; }

@@ -17,8 +17,10 @@
 #   swaysession_require TOOL...   exits 77 (skipped) unless sway, swaymsg, setpriv, every TOOL and
 #                                 Qt's Wayland plugin are installed
 #   swaysession_poll CMD...       runs CMD every 0.05 s until it succeeds or a 30 s guard passes
-#   sway_window NAME              the sway tree's node id of the mapped window titled NAME
+#   sway_window NAME [BESIDES]    the sway tree's node id of the mapped window titled NAME (other
+#                                 than node BESIDES)
 #   sway_rect ID                  "x y width height" of the node ID's window, in layout pixels
+#   sway_border ID                who draws node ID's frame: normal, pixel, none (sway) or csd
 
 swaysession_require() {
   local tool
@@ -84,8 +86,9 @@ sway_key() { echo "key $1" >"$scratch/pointer.fifo"; }
 
 _swaysession_sock() { ls "$scratch"/run/sway-ipc.*.sock 2>/dev/null | head -1 | grep .; }
 
-# One walk of sway's tree for both lookups below: "window NAME" prints the node id of the mapped
-# window titled NAME, "rect ID" the layout rectangle of node ID.
+# One walk of sway's tree for the lookups below: "window NAME [BESIDES]" prints the node id of the
+# mapped window titled NAME (other than node BESIDES), "rect ID" the layout rectangle of node ID,
+# "border ID" who draws its frame (normal, pixel or none: sway; csd: the client).
 _sway_tree_find() {
   swaymsg -t get_tree | /usr/bin/python3 -c '
 import json, sys
@@ -93,13 +96,16 @@ def walk(n):
     yield n
     for c in n.get("nodes", []) + n.get("floating_nodes", []):
         yield from walk(c)
-what, key = sys.argv[1], sys.argv[2]
+what, key, besides = sys.argv[1], sys.argv[2], int(sys.argv[3] or -1)
 for n in walk(json.load(sys.stdin)):
-    if what == "window" and n.get("name") == key and n.get("pid"):
+    if what == "window" and n.get("name") == key and n.get("pid") and n["id"] != besides:
         print(n["id"]); break
     if what == "rect" and n["id"] == int(key):
         r = n["rect"]; print(r["x"], r["y"], r["width"], r["height"]); break
-' "$1" "$2" | grep .
+    if what == "border" and n["id"] == int(key):
+        print(n["border"]); break
+' "$1" "$2" "${3:-}" | grep .
 }
-sway_window() { _sway_tree_find window "$1"; }
+sway_window() { _sway_tree_find window "$1" "${2:-}"; }
 sway_rect() { _sway_tree_find rect "$1"; }
+sway_border() { _sway_tree_find border "$1"; }
