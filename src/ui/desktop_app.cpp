@@ -207,7 +207,10 @@ bool DesktopApp::Start(const std::vector<std::string>& args) { return desktop_->
 
 void DesktopApp::Initialise() {
   desktop_->Initialise();
-  StartFocusFollowing();
+  // After the tray icon and the desktop's initialisation, which go first in the queue: the focus
+  // source (its own connection to the X server or the session bus), the session lock's bus calls
+  // and the rules file's watch are of no use to the icon.
+  Post([this] { StartFocusFollowing(); });
 }
 
 void DesktopApp::StartFocusFollowing() {

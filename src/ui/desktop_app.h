@@ -50,7 +50,8 @@ class DesktopApp final : public QObject {
 
   // The instance decision; false: this process only handed a request over and ends now.
   bool Start(const std::vector<std::string>& args);
-  // Window initialisation: device threads, layout, texts, tray (posted), hidden.
+  // The start, posted in this order: the tray icon; the window's state (hidden) and the device
+  // threads; following the window in front.
   void Initialise();
 
   // The main window, built now if there is none.

@@ -45,6 +45,31 @@ TEST_F(DesktopTest, StartsHiddenInTheTrayAndOpensOnTheFirstConnection) {
   EXPECT_FALSE(view.Tooltip(1058).empty());  // key A has its look
 }
 
+// The start shows the tray icon before anything the icon does not need: the window's state
+// and the device threads come in the next task, and the window still opens on the first
+// connection.
+TEST_F(DesktopTest, TheStartShowsTheTrayIconFirstAndTheRestFollows) {
+  kb.Register();
+  desktop = std::make_unique<Desktop>(state, view, tray, texts, ui.Poster(), MakeSetup(),
+                                      [this] { ++quits; });
+  ASSERT_TRUE(desktop->Start({}));
+  desktop->Initialise();
+  EXPECT_FALSE(tray.added) << "nothing is done before the event loop runs";
+  ASSERT_TRUE(ui.RunOne());
+  EXPECT_TRUE(tray.added);
+  EXPECT_EQ(tray.shown, kIconNoKeyboard);
+  EXPECT_EQ(view.caption(), "");
+  EXPECT_EQ(state.mainWindow.load(), nullptr) << "the device threads wait for the icon";
+  ASSERT_TRUE(ui.RunOne());
+  EXPECT_EQ(view.caption(), "Keyboard");
+  EXPECT_EQ(view.WindowVisible(), false);
+  EXPECT_EQ(state.mainWindow.load(), &desktop->port());
+  ASSERT_TRUE(ui.RunUntil([&] {
+    return tray.shown == kIconConnected && view.WindowVisible() == true && !desktop->busy();
+  }));
+  EXPECT_TRUE(Settle());
+}
+
 TEST_F(DesktopTest, OpenShowsTheWindowOnlyWithTheKeyboardThere) {
   StartDesktop(false);
   ASSERT_TRUE(tray.added);

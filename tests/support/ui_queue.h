@@ -51,7 +51,7 @@ class UiQueue {
     return tasks_.size();
   }
 
- private:
+  // Runs the first task queued, if there is one (true).
   bool RunOne() {
     app::UiTask task;
     {
@@ -64,6 +64,7 @@ class UiQueue {
     return true;
   }
 
+ private:
   mutable std::mutex mutex_;
   std::condition_variable changed_;
   std::deque<app::UiTask> tasks_;

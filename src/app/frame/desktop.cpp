@@ -214,6 +214,13 @@ MainWindowPort& Desktop::port() { return *bridge_; }
 bool Desktop::Start(const std::vector<std::string>& args) { return application_.Start(args); }
 
 void Desktop::Initialise() {
+  // A start in the tray shows nothing but the icon, so the icon comes first; the window's state
+  // and the device threads follow it.
+  PostSelf([this] { tray_.Create(); });
+  PostSelf([this] { InitialiseWindowAndDevices(); });
+}
+
+void Desktop::InitialiseWindowAndDevices() {
   view_.SetWindowCaption(texts_.Text(model::kTextSection, "MAIN_CAPTION"));
   view_.SetSliderRange(model::ctl::kBrightnessSlider, 0, kBrightnessMax);
   view_.SetSliderRange(model::ctl::kSpeedSlider, 0, kSpeedSliderMax);
@@ -221,16 +228,11 @@ void Desktop::Initialise() {
   view_.SetPicture(kControlBusyIndicator, BusyFrameImage(0));
   window().Initialise();
   core_.ShowKeyAssignments();
-  // MSG_INIT goes ahead of anything the device threads post, so its hiding never undoes the
+  // MSG_INIT's hiding goes ahead of anything the device threads post, so it never undoes the
   // opening on the first connection.
-  PostSelf([this] { OnInit(); });
-  application_.WindowInitialised(bridge_.get());
-}
-
-void Desktop::OnInit() {
-  tray_.Create();
   core_.host().RefreshProfileCaption();
   view_.ShowWindow(false);
+  application_.WindowInitialised(bridge_.get());
 }
 
 void Desktop::PostSelf(std::function<void()> task) {

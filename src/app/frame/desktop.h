@@ -62,9 +62,9 @@ class Desktop {
   // The instance decision and the daemon. False: this process only handed a request over (or
   // found an instance starting) and ends now with exit code 0.
   bool Start(const std::vector<std::string>& args);
-  // Window initialisation once the window exists: the device threads, the empty editing copy,
-  // the data folder, the caption, slider ranges, tool tips, language texts and the preview timer;
-  // MSG_INIT is posted (tray icon, profiles caption, hide).
+  // Posts the start's two steps, in this order: the tray icon, then window initialisation (the
+  // caption, slider ranges, tool tips, language texts, the profiles caption, hidden) and the
+  // device threads, the empty editing copy and the data folder.
   void Initialise();
 
   // ---- events from the window (UI thread); ignored after shutdown and, except the close
@@ -155,7 +155,7 @@ class Desktop {
   friend class Bridge;
 
   bool AcceptsInput() const { return !busy_ && !shutDown_; }
-  void OnInit();
+  void InitialiseWindowAndDevices();
   void OnProfileChanged();
   void OnDeviceLost();
   // keysmithctl profile (the PROFILE request): the keyboard's active profile is read again and
