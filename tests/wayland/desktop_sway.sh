@@ -68,19 +68,27 @@ await "Cancel did not close the key editor" editor_gone
 # with the same codes as under X11: a letter, a key of the E0 group, a function key (by their
 # Linux input codes: KEY_B 48, KEY_RIGHT 106, KEY_F5 63).
 ctl=${KEYSMITHCTL_BINARY:-}
+# Opens the key editor of CONTROL (key KEY), types Linux input code CODE into its key field, OK.
+type_in_key_editor() {  # CONTROL KEY CODE
+  click_control "$title" Main.ini "$1"
+  await "a click on key $2 did not open the key editor" sway_window "$editor"
+  click_control "$editor" Composite.ini FUNC_KEY_INPUT
+  sleep 0.3
+  sway_key "$3"
+  click_control "$editor" Composite.ini CONTROL_OK
+  await "OK did not close the key editor" editor_gone
+}
+# Waits until the keyboard has key KEY assigned to key:NAME (read back with keysmithctl).
+await_assigned() {  # KEY NAME WHAT
+  assigned() { "$ctl" --simulate="$scratch/data/kb.state" keys --json | grep -q "\"$1\", \"function\": \"key:$2\""; }
+  await "$3 did not assign key:$2 to $1 ($("$ctl" --simulate="$scratch/data/kb.state" keys --json | tr -d '\n'))" assigned "$1" "$2"
+}
 if [ -n "$ctl" ]; then
   for c in "KEY_01E A 48 B" "KEY_01F S 106 RIGHT" "KEY_020 D 63 F5"; do
     read -r control key typed name <<<"$c"
-    click_control "$title" Main.ini "$control"
-    await "a click on key $key did not open the key editor" sway_window "$editor"
-    click_control "$editor" Composite.ini FUNC_KEY_INPUT
-    sleep 0.3
-    sway_key "$typed"
-    click_control "$editor" Composite.ini CONTROL_OK
-    await "OK did not close the key editor" editor_gone
+    type_in_key_editor "$control" "$key" "$typed"
     click_control "$title" Main.ini CONTROL2_APPLY
-    assigned() { "$ctl" --simulate="$scratch/data/kb.state" keys --json | grep -q "\"$key\", \"function\": \"key:$name\""; }
-    await "key code $typed typed in the key editor of $key did not assign key:$name ($("$ctl" --simulate="$scratch/data/kb.state" keys --json | tr -d '\n'))" assigned
+    await_assigned "$key" "$name" "key code $typed typed in the key editor of $key"
     echo "ok: key code $typed typed through the compositor was captured as $name for key $key"
   done
 else
@@ -125,14 +133,8 @@ echo "ok: a drag of the background moved the window by (150, 100)"
 
 # A question box keeps its frame: the program leaves frames to a compositor that draws them
 # (sway does), so the box's frame must be sway's, not missing. Close with a key edit pending asks;
-# Escape stays.
-click_control "$title" Main.ini KEY_01E
-await "a click on key A did not open the key editor" sway_window "$editor"
-click_control "$editor" Composite.ini FUNC_KEY_INPUT
-sleep 0.3
-sway_key 48
-click_control "$editor" Composite.ini CONTROL_OK
-await "OK did not close the key editor" editor_gone
+# Escape stays, and the edit is still there to apply.
+type_in_key_editor KEY_01E A 49  # KEY_N
 click_control "$title" Main.ini CONTROL_CLOSE
 await "Close with a pending edit asked nothing" sway_window "$title" "$win"
 box=$(sway_window "$title" "$win")
@@ -148,7 +150,12 @@ sway_key 1
 box_gone() { ! sway_window "$title" "$win"; }
 await "Escape did not close the question box" box_gone
 click_control "$title" Main.ini CONTROL2_APPLY
-sleep 0.5
+if [ -n "$ctl" ]; then
+  await_assigned A N "Apply after the question box's Cancel"
+  echo "ok: the edit stayed through the question box's Cancel and Apply wrote it"
+else
+  sleep 0.5
+fi
 
 click_control "$title" Main.ini CONTROL_CLOSE
 ended() { ! kill -0 "$app"; }
