@@ -142,11 +142,10 @@ CompositorFrames AskCompositorFrames(wl_display* display, const std::string& app
   wl_registry* registry = wl_display_get_registry(display);
   wl_registry_add_listener(registry, &kRegistryListener, &probe);
   CompositorFrames result = CompositorFrames::noAnswer;
-  if (!Roundtrip(display, probe, deadline)) {
-    result = CompositorFrames::noAnswer;
-  } else if (!probe.decorations) {
+  const bool listed = Roundtrip(display, probe, deadline);
+  if (listed && !probe.decorations) {
     result = CompositorFrames::notOffered;
-  } else if (probe.compositor && probe.shell) {
+  } else if (listed && probe.compositor && probe.shell) {
     xdg_wm_base_add_listener(probe.shell, &kShellListener, &probe);
     wl_surface* surface = wl_compositor_create_surface(probe.compositor);
     xdg_surface* shellSurface = xdg_wm_base_get_xdg_surface(probe.shell, surface);
